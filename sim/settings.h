@@ -1,0 +1,30 @@
+// The simulated hand-held's settings, read once from the VO2V_* environment
+// variables (see the README).
+#pragma once
+
+#include <string>
+
+namespace sim {
+
+enum class VideoMode { Window, Headless };
+enum class ClockMode { Real, Virtual };
+
+struct Settings {
+    VideoMode video = VideoMode::Headless;
+    int scale = 3;
+    ClockMode clock = ClockMode::Real;
+    std::string inputScript;  // empty: the keyboard and mouse drive the devices
+    std::string root;         // host folder standing for the device's fixed paths
+    bool strict = false;      // abort on unknown hardware use (tests)
+    bool trace = false;       // print every hand-over and module load to stderr
+};
+
+// The settings of this process, read from the environment on first use.
+const Settings& CurrentSettings();
+
+// Reads settings from an environment lookup; `executableDir` is where the
+// default root folder goes. Exposed for tests.
+Settings ReadSettings(const char* (*lookup)(const char*), const std::string& executableDir,
+                      bool displayAvailable);
+
+}  // namespace sim
