@@ -1,0 +1,25 @@
+# The game's content, generated at build time from the sources under tools/art
+# and tools/levels into the folder beside the executable.
+
+file(GLOB CONTENT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/content/*.cpp)
+add_library(vo2vcontent STATIC ${CONTENT_SOURCES})
+target_include_directories(vo2vcontent PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(vo2vcontent PUBLIC PNG::PNG)
+foreach(tool make_font make_levels make_pictures check_levels)
+  if(TARGET ${tool})
+    target_link_libraries(${tool} PRIVATE vo2vcontent)
+  endif()
+endforeach()
+
+set(ART_DIR ${CMAKE_CURRENT_SOURCE_DIR}/art)
+set(LEVEL_DIR ${CMAKE_CURRENT_SOURCE_DIR}/levels)
+set(GAME_DATA)
+
+set(FONT_FILES ${VO2V_BIN_DIR}/PFont.bpa ${VO2V_BIN_DIR}/smalfont.bmp ${VO2V_BIN_DIR}/grafica/fa_giallo.png)
+add_custom_command(OUTPUT ${FONT_FILES}
+  COMMAND make_font ${ART_DIR}/pixel_font.txt ${VO2V_BIN_DIR}
+  DEPENDS make_font ${ART_DIR}/pixel_font.txt
+  COMMENT "Generating the font files")
+list(APPEND GAME_DATA ${FONT_FILES})
+
+add_custom_target(game_data ALL DEPENDS ${GAME_DATA})
