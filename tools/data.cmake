@@ -22,4 +22,16 @@ add_custom_command(OUTPUT ${FONT_FILES}
   COMMENT "Generating the font files")
 list(APPEND GAME_DATA ${FONT_FILES})
 
+
+set(LEVEL_FILES)
+foreach(n 1 2 3 4 5 6 7 8)
+  list(APPEND LEVEL_FILES ${VO2V_BIN_DIR}/7k${n}.lvl)
+  list(APPEND LEVEL_SOURCES ${LEVEL_DIR}/7k${n}.txt)
+endforeach()
+add_custom_command(OUTPUT ${LEVEL_FILES}
+  COMMAND make_levels ${LEVEL_DIR} ${VO2V_BIN_DIR}
+  DEPENDS make_levels ${LEVEL_SOURCES}
+  COMMENT "Generating the level files")
+list(APPEND GAME_DATA ${LEVEL_FILES})
+
 add_custom_target(game_data ALL DEPENDS ${GAME_DATA})
