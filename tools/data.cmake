@@ -34,4 +34,17 @@ add_custom_command(OUTPUT ${LEVEL_FILES}
   COMMENT "Generating the level files")
 list(APPEND GAME_DATA ${LEVEL_FILES})
 
+set(PICTURE_NAMES 7k_tiles 7k_omino 7k_verme 7k_mele 7k_numeri01 7k_numeri02 7k_numeri03 7k_level
+    7k_primascr 7k_pausa 7k_punteggi 7k_newrecord 7k_gameover 7k_storia 7k_menuscr 7k_initscr 7k_fine)
+set(PICTURE_FILES)
+foreach(name ${PICTURE_NAMES})
+  list(APPEND PICTURE_FILES ${VO2V_BIN_DIR}/grafica/${name}.png)
+endforeach()
+file(GLOB ART_SOURCES CONFIGURE_DEPENDS ${ART_DIR}/*.txt)
+add_custom_command(OUTPUT ${PICTURE_FILES}
+  COMMAND make_pictures ${ART_DIR} ${VO2V_BIN_DIR}/grafica
+  DEPENDS make_pictures ${ART_SOURCES}
+  COMMENT "Generating the game's pictures")
+list(APPEND GAME_DATA ${PICTURE_FILES})
+
 add_custom_target(game_data ALL DEPENDS ${GAME_DATA})
