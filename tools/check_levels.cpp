@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -592,8 +593,14 @@ Findings LevelSearch::run() {
     }
     return seen;
   };
-  const std::vector<bool> backHome = reachable({0});
-  std::vector<uint32_t> ends = {0};
+  // Home is the start spot, standing, whatever the hero last touched.
+  std::vector<uint32_t> home;
+  for (uint32_t i = 0; i < n; ++i) {
+    const Hero h = Hero::unpack(nodes_[i] & ((uint64_t(1) << kHeroBits) - 1));
+    if (h.x == Hero{}.x && h.y == Hero{}.y && !h.jumping) home.push_back(i);
+  }
+  const std::vector<bool> backHome = reachable(home);
+  std::vector<uint32_t> ends = home;
   for (uint32_t i = 0; i < n; ++i)
     if (canDie[i]) ends.push_back(i);
   const std::vector<bool> ending = reachable(ends);
@@ -676,7 +683,7 @@ int main(int argc, char** argv) {
                            std::to_string(ground.offMapAt.y));
       if (ground.trapped)
         problems.push_back("the hero can be trapped at " + std::to_string(ground.trappedAt.x) + "," +
-                           std::to_string(ground.trappedAt.y));
+                           std::to_string(ground.trappedAt.y) + std::string());
       for (size_t t = 0; t < 7; ++t) {
         if (found.reached[t]) continue;
         // Tell a worm that blocks the way from a place out of reach.

@@ -34,6 +34,12 @@ add_custom_command(OUTPUT ${LEVEL_FILES}
   COMMENT "Generating the level files")
 list(APPEND GAME_DATA ${LEVEL_FILES})
 
+add_custom_command(OUTPUT ${VO2V_BIN_DIR}/7k_pa.lvl
+  COMMAND make_high_scores ${VO2V_BIN_DIR}
+  DEPENDS make_high_scores
+  COMMENT "Generating the default high-score table")
+list(APPEND GAME_DATA ${VO2V_BIN_DIR}/7k_pa.lvl)
+
 set(PICTURE_NAMES 7k_tiles 7k_omino 7k_verme 7k_mele 7k_numeri01 7k_numeri02 7k_numeri03 7k_level
     7k_primascr 7k_pausa 7k_punteggi 7k_newrecord 7k_gameover 7k_storia 7k_menuscr 7k_initscr 7k_fine)
 set(PICTURE_FILES)
