@@ -683,12 +683,13 @@ int main(int argc, char** argv) {
                            std::to_string(ground.offMapAt.y));
       if (ground.trapped)
         problems.push_back("the hero can be trapped at " + std::to_string(ground.trappedAt.x) + "," +
-                           std::to_string(ground.trappedAt.y) + std::string());
+                           std::to_string(ground.trappedAt.y));
       for (size_t t = 0; t < 7; ++t) {
         if (found.reached[t]) continue;
         // Tell a worm that blocks the way from a place out of reach.
         std::string why = std::string(kTargetNames[t]) + " cannot be reached";
         for (const Patrol& p : patrols) {
+          if (!ground.reached[t]) break;
           std::vector<std::string> ignored;
           const Findings without =
               LevelSearch(map, start, heroBox, wormBox, activePatrols(map, start, wormBox, p.index, ignored)).run();

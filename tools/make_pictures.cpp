@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/content/glyph_font.h"
@@ -102,24 +103,29 @@ void Pictures::animateHero() {
   hero_.setCell(22, puff);
 }
 
-// The apple bobs and sparkles over 6 cells; the key's glint runs along it
-// over 12 cells.
+// The apple bobs and sparkles over 6 cells; a glint runs along the key over
+// 12 cells.
 void Pictures::animateItems() {
   const Picture apple = items_.cell(0);
-  const int bob[6] = {0, 0, -1, -1, 0, 0};
+  const int bob[6] = {0, -1, -1, 0, 0, 0};
+  const int sparkle[6][2] = {{-1, -1}, {-1, -1}, {3, 5}, {3, 5}, {4, 6}, {5, 5}};
   for (int f = 0; f < 6; ++f) {
     Picture p(12, 12);
     p.blit(apple, 0, bob[f]);
-    if (f == 4) p.set(3, 4 + bob[f], c('w'));
-    if (f == 5) p.set(4, 5 + bob[f], c('w'));
+    if (sparkle[f][0] >= 0) p.set(sparkle[f][0], sparkle[f][1] + bob[f], c('w'));
     items_.setCell(f, p);
   }
+  // The glint visits twelve of the key's gold pixels, from top-left to
+  // bottom-right.
   const Picture key = items_.cell(6);
+  std::vector<std::pair<int, int>> gold;
+  for (int d = 0; d < 24; ++d)
+    for (int x = 0; x < 12; ++x)
+      if (d - x >= 0 && d - x < 12 && key.at(x, d - x) == c('y')) gold.emplace_back(x, d - x);
   for (int f = 0; f < 12; ++f) {
     Picture p = key;
-    for (int y = 0; y < 12; ++y)
-      for (int x = 0; x < 12; ++x)
-        if (x + y == f + 2 && p.at(x, y) == c('y')) p.set(x, y, c('w'));
+    const auto [gx, gy] = gold[gold.size() * size_t(f) / 12];
+    p.set(gx, gy, c('w'));
     items_.setCell(6 + f, p);
   }
 }
