@@ -11,53 +11,53 @@
 #include "network/netio_thread.h"
 
 class NetSession {
- public:
-  // Empty, with no thread, no sockets and the library not started.
-  NetSession();
-  // Sends a leave packet for every local player that has an id from the host,
-  // stops the network thread, closes the sockets, shuts the library down and
-  // frees every list.
-  ~NetSession();
-  NetSession(const NetSession&) = delete;
-  NetSession& operator=(const NetSession&) = delete;
+public:
+    // Empty, with no thread, no sockets and the library not started.
+    NetSession();
+    // Sends a leave packet for every local player that has an id from the host,
+    // stops the network thread, closes the sockets, shuts the library down and
+    // frees every list.
+    ~NetSession();
+    NetSession(const NetSession&) = delete;
+    NetSession& operator=(const NetSession&) = delete;
 
-  // Asks the network thread to end and waits until it has. Returns at once
-  // when no thread runs. Never to be called by the network thread.
-  void stopThread();
+    // Asks the network thread to end and waits until it has. Returns at once
+    // when no thread runs. Never to be called by the network thread.
+    void stopThread();
 
-  // Stops the thread, closes both sockets, drops every player, sets the ids
-  // and types back and starts the library afresh on the IP network.
-  void reset();
+    // Stops the thread, closes both sockets, drops every player, sets the ids
+    // and types back and starts the library afresh on the IP network.
+    void reset();
 
-  // Starts `body` with this session on a thread of its own. The flags are
-  // set under the mutex before the thread exists, so a stop right after the
-  // start waits for it. False when a thread runs already or the thread cannot
-  // be created (the flags are then as before).
-  bool startThread(netio::ThreadBody body);
+    // Starts `body` with this session on a thread of its own. The flags are
+    // set under the mutex before the thread exists, so a stop right after the
+    // start waits for it. False when a thread runs already or the thread cannot
+    // be created (the flags are then as before).
+    bool startThread(netio::ThreadBody body);
 
-  // For the network thread: whether it has been asked to end (read under the
-  // mutex), and its last act before it returns (it must not touch the session
-  // afterwards).
-  bool threadStopRequested();
-  void threadEnded();
+    // For the network thread: whether it has been asked to end (read under the
+    // mutex), and its last act before it returns (it must not touch the session
+    // afterwards).
+    bool threadStopRequested();
+    void threadEnded();
 
-  int32_t nextPlayerId = 101;
-  int32_t queryPlayerId = -1;
-  uint8_t isHost = 0;
-  netio::Socket serverSocket = netio::kNoSocket;
-  netio::Socket clientSocket = netio::kNoSocket;
-  PlayerList localPlayers;
-  PlayerList hostPlayers;
-  int32_t networkType = 0;
-  int32_t connectionType = 0;
-  uint8_t stopRequested = 1;
-  uint8_t threadRunning = 0;
-  netio::Mutex mutex;
-  PacketQueue incomingPackets;
-  PacketQueue replyPackets;
+    int32_t nextPlayerId = 101;
+    int32_t queryPlayerId = -1;
+    uint8_t isHost = 0;
+    netio::Socket serverSocket = netio::kNoSocket;
+    netio::Socket clientSocket = netio::kNoSocket;
+    PlayerList localPlayers;
+    PlayerList hostPlayers;
+    int32_t networkType = 0;
+    int32_t connectionType = 0;
+    uint8_t stopRequested = 1;
+    uint8_t threadRunning = 0;
+    netio::Mutex mutex;
+    PacketQueue incomingPackets;
+    PacketQueue replyPackets;
 
- private:
-  void closeSockets();
+private:
+    void closeSockets();
 };
 
 extern NetSession* NetSessionInstance;

@@ -4,6 +4,6 @@
 #include <ctime>
 
 inline void NetSleep(long nanoseconds) {
-  const timespec request{0, nanoseconds};
-  nanosleep(&request, nullptr);
+    const timespec request{0, nanoseconds};
+    nanosleep(&request, nullptr);
 }

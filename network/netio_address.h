@@ -8,8 +8,8 @@
 namespace netio {
 
 struct Address {
-  uint32_t host = 0;  // IPv4 address, most significant byte first (a.b.c.d = a << 24 | ...)
-  uint16_t port = 0;
+    uint32_t host = 0;  // IPv4 address, most significant byte first (a.b.c.d = a << 24 | ...)
+    uint16_t port = 0;
 };
 
 // Looks up a host name or a dotted address; the port is set to 0.

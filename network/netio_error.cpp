@@ -5,8 +5,12 @@ namespace {
 thread_local int lastError = kNoError;
 }  // namespace
 
-int LastError() { return lastError; }
+int LastError() {
+    return lastError;
+}
 
-void SetLastError(int error) { lastError = error; }
+void SetLastError(int error) {
+    lastError = error;
+}
 
 }  // namespace netio

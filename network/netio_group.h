@@ -10,10 +10,10 @@ constexpr Group kNoGroup = -1;
 
 // Statuses for PollGroup.
 enum PollStatus : int {
-  // Sockets with something to read: a whole message (packet sockets), any
-  // bytes (stream sockets), a waiting connection (listening sockets), or the
-  // end or failure of the connection, which the next read reports.
-  kReadStatus = 80,
+    // Sockets with something to read: a whole message (packet sockets), any
+    // bytes (stream sockets), a waiting connection (listening sockets), or the
+    // end or failure of the connection, which the next read reports.
+    kReadStatus = 80,
 };
 
 Group CreateGroup();

@@ -8,16 +8,16 @@ namespace netio {
 
 // Network types for SelectNetwork.
 enum NetworkType : int {
-  kNetworkIp = 3,
+    kNetworkIp = 3,
 };
 
 // Options for EnableOption/DisableOption.
 enum Option : int {
-  // Sockets opened or accepted while this is on wait in Read, Write, Connect
-  // and Accept instead of returning at once.
-  kBlockingIo = 64,
-  // Per-socket byte counts (SocketStats).
-  kSocketStats = 65,
+    // Sockets opened or accepted while this is on wait in Read, Write, Connect
+    // and Accept instead of returning at once.
+    kBlockingIo = 64,
+    // Per-socket byte counts (SocketStats).
+    kSocketStats = 65,
 };
 
 // Starts the library, or nests one more level inside a running one. True on

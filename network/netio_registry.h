@@ -15,46 +15,46 @@
 namespace netio::detail {
 
 struct SocketState {
-  explicit SocketState(int descriptor, int connectionType, bool blocking, bool countBytes);
-  ~SocketState();
-  SocketState(const SocketState&) = delete;
-  SocketState& operator=(const SocketState&) = delete;
+    explicit SocketState(int descriptor, int connectionType, bool blocking, bool countBytes);
+    ~SocketState();
+    SocketState(const SocketState&) = delete;
+    SocketState& operator=(const SocketState&) = delete;
 
-  const int fd;  // always non-blocking; waiting is done with poll
-  const int type;
-  const bool blocking;
-  const bool countBytes;
-  std::atomic<bool> listening{false};
-  std::atomic<bool> connected{false};
-  // Set once the stream can no longer be trusted (a torn write, a bad frame):
-  // every later read and write reports kDisconnected.
-  std::atomic<bool> broken{false};
+    const int fd;  // always non-blocking; waiting is done with poll
+    const int type;
+    const bool blocking;
+    const bool countBytes;
+    std::atomic<bool> listening{false};
+    std::atomic<bool> connected{false};
+    // Set once the stream can no longer be trusted (a torn write, a bad frame):
+    // every later read and write reports kDisconnected.
+    std::atomic<bool> broken{false};
 
-  // Reading side: one reader at a time; `pending` holds the part of the next
-  // message that has arrived, and `ended` records the peer's close.
-  std::mutex readLock;
-  std::vector<uint8_t> pending;
-  bool ended = false;
+    // Reading side: one reader at a time; `pending` holds the part of the next
+    // message that has arrived, and `ended` records the peer's close.
+    std::mutex readLock;
+    std::vector<uint8_t> pending;
+    bool ended = false;
 
-  // Writing side: one writer at a time, so messages never interleave.
-  std::mutex writeLock;
+    // Writing side: one writer at a time, so messages never interleave.
+    std::mutex writeLock;
 
-  std::atomic<uint64_t> bytesRead{0};
-  std::atomic<uint64_t> bytesWritten{0};
+    std::atomic<uint64_t> bytesRead{0};
+    std::atomic<uint64_t> bytesWritten{0};
 };
 
 using SocketRef = std::shared_ptr<SocketState>;
 
 struct Registry {
-  std::mutex lock;
-  int users = 0;  // nesting depth of Startup
-  bool networkSelected = false;
-  bool blockingIo = false;
-  bool socketStats = false;
-  Socket nextSocket = 0;
-  std::map<Socket, SocketRef> sockets;
-  Group nextGroup = 0;
-  std::map<Group, std::vector<Socket>> groups;
+    std::mutex lock;
+    int users = 0;  // nesting depth of Startup
+    bool networkSelected = false;
+    bool blockingIo = false;
+    bool socketStats = false;
+    Socket nextSocket = 0;
+    std::map<Socket, SocketRef> sockets;
+    Group nextGroup = 0;
+    std::map<Group, std::vector<Socket>> groups;
 };
 
 Registry& TheRegistry();

@@ -24,8 +24,8 @@ using Socket = int;
 constexpr Socket kNoSocket = -1;
 
 enum ConnectionType : int {
-  kReliable = 16,
-  kReliablePackets = 17,
+    kReliable = 16,
+    kReliablePackets = 17,
 };
 
 // Largest message of a kReliablePackets socket.
@@ -66,8 +66,8 @@ bool Close(Socket socket);
 bool GetLocalAddress(Socket socket, Address* address);
 
 struct SocketStats {
-  uint64_t bytesRead;
-  uint64_t bytesWritten;
+    uint64_t bytesRead;
+    uint64_t bytesWritten;
 };
 // The bytes moved through the socket while kSocketStats was on.
 bool GetSocketStats(Socket socket, SocketStats* stats);

@@ -8,7 +8,7 @@ namespace netio {
 using ThreadBody = void* (*)(void* argument);
 
 struct Thread {
-  pthread_t handle{};
+    pthread_t handle{};
 };
 
 // Starts `body(argument)` on a new thread. A thread that is not joinable
@@ -22,8 +22,8 @@ bool JoinThread(const Thread& thread);
 // An error-checking mutex: a second lock by the thread that holds it, or an
 // unlock by a thread that does not, fails (kMutexFailed) instead of hanging.
 struct Mutex {
-  pthread_mutex_t handle{};
-  bool ready = false;
+    pthread_mutex_t handle{};
+    bool ready = false;
 };
 
 bool InitMutex(Mutex* mutex);
@@ -33,14 +33,14 @@ bool DestroyMutex(Mutex* mutex);
 
 // Holds a mutex for one scope.
 class MutexHold {
- public:
-  explicit MutexHold(Mutex* mutex) : mutex_(mutex) { LockMutex(mutex_); }
-  ~MutexHold() { UnlockMutex(mutex_); }
-  MutexHold(const MutexHold&) = delete;
-  MutexHold& operator=(const MutexHold&) = delete;
+public:
+    explicit MutexHold(Mutex* mutex) : mutex_(mutex) { LockMutex(mutex_); }
+    ~MutexHold() { UnlockMutex(mutex_); }
+    MutexHold(const MutexHold&) = delete;
+    MutexHold& operator=(const MutexHold&) = delete;
 
- private:
-  Mutex* mutex_;
+private:
+    Mutex* mutex_;
 };
 
 }  // namespace netio

@@ -1,224 +1,226 @@
+#include "network/netio.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <thread>
 
-#include "network/netio.h"
 #include "tests/network/raw_peer.h"
 
 namespace {
 
 std::vector<uint8_t> Message(size_t size, uint8_t seed) {
-  std::vector<uint8_t> message(size);
-  for (size_t i = 0; i < size; ++i) message[i] = static_cast<uint8_t>(seed + i * 7);
-  return message;
+    std::vector<uint8_t> message(size);
+    for (size_t i = 0; i < size; ++i) message[i] = static_cast<uint8_t>(seed + i * 7);
+    return message;
 }
 
 // A reliable-packets connection from the library to a raw peer.
 class PacketConnection : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(netio::Startup());
-    ASSERT_TRUE(netio::SelectNetwork(netio::kNetworkIp));
-    socket_ = netio::Open(0, netio::kReliablePackets);
-    ASSERT_NE(socket_, netio::kNoSocket);
-    ASSERT_TRUE(netio::Connect(socket_, peer_.address()));
-    ASSERT_TRUE(peer_.accept());
-  }
-  void TearDown() override { netio::Shutdown(); }
-
-  // Reads until a message or a failure comes (the socket does not wait).
-  int readMessage(std::vector<uint8_t>* buffer) {
-    for (int tries = 0; tries < 5000; ++tries) {
-      const int got = netio::Read(socket_, buffer->data(), static_cast<int>(buffer->size()));
-      if (got != 0) return got;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(netio::Startup());
+        ASSERT_TRUE(netio::SelectNetwork(netio::kNetworkIp));
+        socket_ = netio::Open(0, netio::kReliablePackets);
+        ASSERT_NE(socket_, netio::kNoSocket);
+        ASSERT_TRUE(netio::Connect(socket_, peer_.address()));
+        ASSERT_TRUE(peer_.accept());
     }
-    return 0;
-  }
+    void TearDown() override { netio::Shutdown(); }
 
-  RawPeer peer_{4096};
-  netio::Socket socket_ = netio::kNoSocket;
+    // Reads until a message or a failure comes (the socket does not wait).
+    int readMessage(std::vector<uint8_t>* buffer) {
+        for (int tries = 0; tries < 5000; ++tries) {
+            const int got = netio::Read(socket_, buffer->data(), static_cast<int>(buffer->size()));
+            if (got != 0) return got;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return 0;
+    }
+
+    RawPeer peer_{4096};
+    netio::Socket socket_ = netio::kNoSocket;
 };
 
 TEST_F(PacketConnection, WritesFrameEachMessageOnTheStream) {
-  for (size_t size : {size_t{1}, size_t{300}, size_t{netio::kMaxMessageSize}}) {
-    const std::vector<uint8_t> message = Message(size, 3);
-    ASSERT_EQ(netio::Write(socket_, message.data(), static_cast<int>(size)), static_cast<int>(size));
-    EXPECT_EQ(peer_.read(size + 4), Framed(message)) << size;
-  }
-  // Too long: refused, and nothing reaches the stream.
-  const std::vector<uint8_t> tooLong(netio::kMaxMessageSize + 1);
-  EXPECT_EQ(netio::Write(socket_, tooLong.data(), static_cast<int>(tooLong.size())), -1);
-  EXPECT_EQ(netio::LastError(), netio::kMessageTooLarge);
-  ASSERT_TRUE(netio::Close(socket_));
-  EXPECT_TRUE(peer_.atEnd());
+    for (size_t size : {size_t{1}, size_t{300}, size_t{netio::kMaxMessageSize}}) {
+        const std::vector<uint8_t> message = Message(size, 3);
+        ASSERT_EQ(netio::Write(socket_, message.data(), static_cast<int>(size)), static_cast<int>(size));
+        EXPECT_EQ(peer_.read(size + 4), Framed(message)) << size;
+    }
+    // Too long: refused, and nothing reaches the stream.
+    const std::vector<uint8_t> tooLong(netio::kMaxMessageSize + 1);
+    EXPECT_EQ(netio::Write(socket_, tooLong.data(), static_cast<int>(tooLong.size())), -1);
+    EXPECT_EQ(netio::LastError(), netio::kMessageTooLarge);
+    ASSERT_TRUE(netio::Close(socket_));
+    EXPECT_TRUE(peer_.atEnd());
 }
 
 TEST_F(PacketConnection, ReadsWholeMessagesFromFramesInPieces) {
-  std::vector<uint8_t> buffer(2000);
-  EXPECT_EQ(netio::Read(socket_, buffer.data(), 2000), 0);  // nothing yet
+    std::vector<uint8_t> buffer(2000);
+    EXPECT_EQ(netio::Read(socket_, buffer.data(), 2000), 0);  // nothing yet
 
-  // Two frames sent in pieces that cut the header and the message.
-  const std::vector<uint8_t> first = Message(700, 1), second = Message(5, 9);
-  std::vector<uint8_t> stream = Framed(first);
-  const std::vector<uint8_t> next = Framed(second);
-  stream.insert(stream.end(), next.begin(), next.end());
-  peer_.send({stream.begin(), stream.begin() + 2});
-  EXPECT_EQ(netio::Read(socket_, buffer.data(), 2000), 0);
-  peer_.send({stream.begin() + 2, stream.begin() + 400});
-  EXPECT_EQ(netio::Read(socket_, buffer.data(), 2000), 0);
-  peer_.send({stream.begin() + 400, stream.end()});
-  ASSERT_EQ(readMessage(&buffer), 700);
-  EXPECT_TRUE(std::equal(first.begin(), first.end(), buffer.begin()));
-  ASSERT_EQ(readMessage(&buffer), 5);
-  EXPECT_TRUE(std::equal(second.begin(), second.end(), buffer.begin()));
+    // Two frames sent in pieces that cut the header and the message.
+    const std::vector<uint8_t> first = Message(700, 1), second = Message(5, 9);
+    std::vector<uint8_t> stream = Framed(first);
+    const std::vector<uint8_t> next = Framed(second);
+    stream.insert(stream.end(), next.begin(), next.end());
+    peer_.send({stream.begin(), stream.begin() + 2});
+    EXPECT_EQ(netio::Read(socket_, buffer.data(), 2000), 0);
+    peer_.send({stream.begin() + 2, stream.begin() + 400});
+    EXPECT_EQ(netio::Read(socket_, buffer.data(), 2000), 0);
+    peer_.send({stream.begin() + 400, stream.end()});
+    ASSERT_EQ(readMessage(&buffer), 700);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), buffer.begin()));
+    ASSERT_EQ(readMessage(&buffer), 5);
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), buffer.begin()));
 
-  // A message longer than the buffer is dropped with an error; the next one
-  // still comes whole.
-  buffer.resize(20);
-  peer_.send(Framed(Message(30, 0)));
-  peer_.send(Framed(Message(10, 4)));
-  EXPECT_EQ(readMessage(&buffer), -1);
-  EXPECT_EQ(netio::LastError(), netio::kBufferTooSmall);
-  EXPECT_EQ(readMessage(&buffer), 10);
+    // A message longer than the buffer is dropped with an error; the next one
+    // still comes whole.
+    buffer.resize(20);
+    peer_.send(Framed(Message(30, 0)));
+    peer_.send(Framed(Message(10, 4)));
+    EXPECT_EQ(readMessage(&buffer), -1);
+    EXPECT_EQ(netio::LastError(), netio::kBufferTooSmall);
+    EXPECT_EQ(readMessage(&buffer), 10);
 
-  // The peer's close ends the stream in order; a cut-off frame is dropped.
-  peer_.send({'N', 'L', 0, 50, 1, 2});
-  peer_.closeConnection();
-  EXPECT_EQ(readMessage(&buffer), -1);
-  EXPECT_EQ(netio::LastError(), netio::kMessageEnd);
+    // The peer's close ends the stream in order; a cut-off frame is dropped.
+    peer_.send({'N', 'L', 0, 50, 1, 2});
+    peer_.closeConnection();
+    EXPECT_EQ(readMessage(&buffer), -1);
+    EXPECT_EQ(netio::LastError(), netio::kMessageEnd);
 }
 
 TEST_F(PacketConnection, BrokenFramingEndsTheConnection) {
-  std::vector<uint8_t> buffer(100);
-  for (const std::vector<uint8_t>& header : {std::vector<uint8_t>{'N', 'X', 0, 1}, {'N', 'L', 0x40, 0x01}}) {
-    netio::Shutdown();
-    SetUp();
-    peer_.send(header);
-    EXPECT_EQ(readMessage(&buffer), -1);
-    EXPECT_EQ(netio::LastError(), netio::kDisconnected);
-    EXPECT_EQ(netio::Write(socket_, buffer.data(), 1), -1);
-    EXPECT_TRUE(peer_.atEnd());
-  }
+    std::vector<uint8_t> buffer(100);
+    for (const std::vector<uint8_t>& header :
+         {std::vector<uint8_t>{'N', 'X', 0, 1}, {'N', 'L', 0x40, 0x01}}) {
+        netio::Shutdown();
+        SetUp();
+        peer_.send(header);
+        EXPECT_EQ(readMessage(&buffer), -1);
+        EXPECT_EQ(netio::LastError(), netio::kDisconnected);
+        EXPECT_EQ(netio::Write(socket_, buffer.data(), 1), -1);
+        EXPECT_TRUE(peer_.atEnd());
+    }
 }
 
 TEST_F(PacketConnection, WritesOfTwoThreadsNeverInterleave) {
-  // Large messages from two threads while the peer does not read at first,
-  // so the connection fills and writes must wait part-way.
-  constexpr int kMessagesEach = 300;
-  auto writer = [this](uint8_t fill) {
-    for (int i = 0; i < kMessagesEach; ++i) {
-      const std::vector<uint8_t> message(static_cast<size_t>(netio::kMaxMessageSize - i * 19), fill);
-      ASSERT_EQ(netio::Write(socket_, message.data(), static_cast<int>(message.size())),
-                static_cast<int>(message.size()));
+    // Large messages from two threads while the peer does not read at first,
+    // so the connection fills and writes must wait part-way.
+    constexpr int kMessagesEach = 300;
+    auto writer = [this](uint8_t fill) {
+        for (int i = 0; i < kMessagesEach; ++i) {
+            const std::vector<uint8_t> message(static_cast<size_t>(netio::kMaxMessageSize - i * 19), fill);
+            ASSERT_EQ(netio::Write(socket_, message.data(), static_cast<int>(message.size())),
+                      static_cast<int>(message.size()));
+        }
+    };
+    std::thread a(writer, 'a'), b(writer, 'b');
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int counts[2] = {0, 0};
+    for (int i = 0; i < 2 * kMessagesEach; ++i) {
+        const std::vector<uint8_t> header = peer_.read(4);
+        ASSERT_EQ(header.size(), 4u);
+        ASSERT_EQ(header[0], 'N');
+        ASSERT_EQ(header[1], 'L');
+        const std::vector<uint8_t> message = peer_.read(static_cast<size_t>(header[2] << 8 | header[3]));
+        ASSERT_FALSE(message.empty());
+        ASSERT_EQ(std::count(message.begin(), message.end(), message[0]), static_cast<long>(message.size()));
+        ++counts[message[0] - 'a'];
     }
-  };
-  std::thread a(writer, 'a'), b(writer, 'b');
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  int counts[2] = {0, 0};
-  for (int i = 0; i < 2 * kMessagesEach; ++i) {
-    const std::vector<uint8_t> header = peer_.read(4);
-    ASSERT_EQ(header.size(), 4u);
-    ASSERT_EQ(header[0], 'N');
-    ASSERT_EQ(header[1], 'L');
-    const std::vector<uint8_t> message = peer_.read(static_cast<size_t>(header[2] << 8 | header[3]));
-    ASSERT_FALSE(message.empty());
-    ASSERT_EQ(std::count(message.begin(), message.end(), message[0]), static_cast<long>(message.size()));
-    ++counts[message[0] - 'a'];
-  }
-  a.join();
-  b.join();
-  EXPECT_EQ(counts[0], kMessagesEach);
-  EXPECT_EQ(counts[1], kMessagesEach);
+    a.join();
+    b.join();
+    EXPECT_EQ(counts[0], kMessagesEach);
+    EXPECT_EQ(counts[1], kMessagesEach);
 }
 
 TEST(NetioLibrary, StartupAndShutdownNest) {
-  netio::Shutdown();  // without a running library: nothing happens
-  ASSERT_TRUE(netio::Startup());
-  ASSERT_TRUE(netio::Startup());
-  ASSERT_TRUE(netio::SelectNetwork(netio::kNetworkIp));
-  ASSERT_TRUE(netio::EnableOption(netio::kBlockingIo));
-  const netio::Socket socket = netio::Open(0, netio::kReliable);
-  ASSERT_NE(socket, netio::kNoSocket);
-  const netio::Group group = netio::CreateGroup();
-  ASSERT_NE(group, netio::kNoGroup);
+    netio::Shutdown();  // without a running library: nothing happens
+    ASSERT_TRUE(netio::Startup());
+    ASSERT_TRUE(netio::Startup());
+    ASSERT_TRUE(netio::SelectNetwork(netio::kNetworkIp));
+    ASSERT_TRUE(netio::EnableOption(netio::kBlockingIo));
+    const netio::Socket socket = netio::Open(0, netio::kReliable);
+    ASSERT_NE(socket, netio::kNoSocket);
+    const netio::Group group = netio::CreateGroup();
+    ASSERT_NE(group, netio::kNoGroup);
 
-  netio::Shutdown();  // the inner level: everything stays
-  netio::Address address;
-  EXPECT_TRUE(netio::GetLocalAddress(socket, &address));
-  EXPECT_TRUE(netio::AddToGroup(group, socket));
-  EXPECT_TRUE(netio::IsOptionEnabled(netio::kBlockingIo));
+    netio::Shutdown();  // the inner level: everything stays
+    netio::Address address;
+    EXPECT_TRUE(netio::GetLocalAddress(socket, &address));
+    EXPECT_TRUE(netio::AddToGroup(group, socket));
+    EXPECT_TRUE(netio::IsOptionEnabled(netio::kBlockingIo));
 
-  netio::Shutdown();  // the last level: sockets, groups, network and options go
-  EXPECT_FALSE(netio::GetLocalAddress(socket, &address));
-  EXPECT_EQ(netio::LastError(), netio::kNotInitialized);
-  ASSERT_TRUE(netio::Startup());
-  EXPECT_FALSE(netio::GetLocalAddress(socket, &address));
-  EXPECT_EQ(netio::LastError(), netio::kInvalidSocket);
-  EXPECT_FALSE(netio::AddToGroup(group, socket));
-  EXPECT_FALSE(netio::IsOptionEnabled(netio::kBlockingIo));
-  EXPECT_EQ(netio::Open(0, netio::kReliable), netio::kNoSocket);
-  EXPECT_EQ(netio::LastError(), netio::kNoNetworkSelected);
-  netio::Shutdown();
+    netio::Shutdown();  // the last level: sockets, groups, network and options go
+    EXPECT_FALSE(netio::GetLocalAddress(socket, &address));
+    EXPECT_EQ(netio::LastError(), netio::kNotInitialized);
+    ASSERT_TRUE(netio::Startup());
+    EXPECT_FALSE(netio::GetLocalAddress(socket, &address));
+    EXPECT_EQ(netio::LastError(), netio::kInvalidSocket);
+    EXPECT_FALSE(netio::AddToGroup(group, socket));
+    EXPECT_FALSE(netio::IsOptionEnabled(netio::kBlockingIo));
+    EXPECT_EQ(netio::Open(0, netio::kReliable), netio::kNoSocket);
+    EXPECT_EQ(netio::LastError(), netio::kNoNetworkSelected);
+    netio::Shutdown();
 }
 
 TEST(NetioLibrary, LastErrorBelongsToEachThread) {
-  netio::SetLastError(netio::kNoError);
-  std::thread other([] {
-    EXPECT_EQ(netio::Read(12345, nullptr, 0), -1);
-    EXPECT_EQ(netio::LastError(), netio::kInvalidArgument);
-  });
-  other.join();
-  EXPECT_EQ(netio::LastError(), netio::kNoError);
+    netio::SetLastError(netio::kNoError);
+    std::thread other([] {
+        EXPECT_EQ(netio::Read(12345, nullptr, 0), -1);
+        EXPECT_EQ(netio::LastError(), netio::kInvalidArgument);
+    });
+    other.join();
+    EXPECT_EQ(netio::LastError(), netio::kNoError);
 }
 
 TEST(NetioLibrary, GroupPollReportsWaitingConnectionsAndWholeMessages) {
-  ASSERT_TRUE(netio::Startup());
-  ASSERT_TRUE(netio::SelectNetwork(netio::kNetworkIp));
-  const netio::Socket listening = netio::Open(0, netio::kReliablePackets);
-  ASSERT_TRUE(netio::Listen(listening));
-  netio::Address local;
-  ASSERT_TRUE(netio::GetLocalAddress(listening, &local));
-  EXPECT_EQ(netio::AddressToText(local).rfind("127.0.0.1:", 0), 0u);
+    ASSERT_TRUE(netio::Startup());
+    ASSERT_TRUE(netio::SelectNetwork(netio::kNetworkIp));
+    const netio::Socket listening = netio::Open(0, netio::kReliablePackets);
+    ASSERT_TRUE(netio::Listen(listening));
+    netio::Address local;
+    ASSERT_TRUE(netio::GetLocalAddress(listening, &local));
+    EXPECT_EQ(netio::AddressToText(local).rfind("127.0.0.1:", 0), 0u);
 
-  EXPECT_EQ(netio::AcceptConnection(listening), netio::kNoSocket);
-  EXPECT_EQ(netio::LastError(), netio::kNoPendingConnection);
-  const netio::Socket notListening = netio::Open(0, netio::kReliablePackets);
-  EXPECT_EQ(netio::AcceptConnection(notListening), netio::kNoSocket);
-  EXPECT_EQ(netio::LastError(), netio::kNotListening);
+    EXPECT_EQ(netio::AcceptConnection(listening), netio::kNoSocket);
+    EXPECT_EQ(netio::LastError(), netio::kNoPendingConnection);
+    const netio::Socket notListening = netio::Open(0, netio::kReliablePackets);
+    EXPECT_EQ(netio::AcceptConnection(notListening), netio::kNoSocket);
+    EXPECT_EQ(netio::LastError(), netio::kNotListening);
 
-  const netio::Group group = netio::CreateGroup();
-  ASSERT_TRUE(netio::AddToGroup(group, listening));
-  netio::Socket ready[4];
-  EXPECT_EQ(netio::PollGroup(group, netio::kReadStatus, ready, 4, 0), 0);
-  RawPeer peer;
-  ASSERT_TRUE(peer.connectTo(local.port));
-  ASSERT_EQ(netio::PollGroup(group, netio::kReadStatus, ready, 4, 5000), 1);
-  EXPECT_EQ(ready[0], listening);
-  const netio::Socket accepted = netio::AcceptConnection(listening);
-  ASSERT_NE(accepted, netio::kNoSocket);
-  ASSERT_TRUE(netio::RemoveFromGroup(group, listening));
-  ASSERT_TRUE(netio::AddToGroup(group, accepted));
+    const netio::Group group = netio::CreateGroup();
+    ASSERT_TRUE(netio::AddToGroup(group, listening));
+    netio::Socket ready[4];
+    EXPECT_EQ(netio::PollGroup(group, netio::kReadStatus, ready, 4, 0), 0);
+    RawPeer peer;
+    ASSERT_TRUE(peer.connectTo(local.port));
+    ASSERT_EQ(netio::PollGroup(group, netio::kReadStatus, ready, 4, 5000), 1);
+    EXPECT_EQ(ready[0], listening);
+    const netio::Socket accepted = netio::AcceptConnection(listening);
+    ASSERT_NE(accepted, netio::kNoSocket);
+    ASSERT_TRUE(netio::RemoveFromGroup(group, listening));
+    ASSERT_TRUE(netio::AddToGroup(group, accepted));
 
-  // Part of a message does not make the socket ready; the whole one does.
-  peer.send({'N', 'L', 0, 3, 'x'});
-  EXPECT_EQ(netio::PollGroup(group, netio::kReadStatus, ready, 4, 50), 0);
-  peer.send({'y', 'z'});
-  ASSERT_EQ(netio::PollGroup(group, netio::kReadStatus, ready, 4, 5000), 1);
-  EXPECT_EQ(ready[0], accepted);
-  char text[8] = {};
-  EXPECT_EQ(netio::Read(accepted, text, sizeof text), 3);
-  EXPECT_STREQ(text, "xyz");
+    // Part of a message does not make the socket ready; the whole one does.
+    peer.send({'N', 'L', 0, 3, 'x'});
+    EXPECT_EQ(netio::PollGroup(group, netio::kReadStatus, ready, 4, 50), 0);
+    peer.send({'y', 'z'});
+    ASSERT_EQ(netio::PollGroup(group, netio::kReadStatus, ready, 4, 5000), 1);
+    EXPECT_EQ(ready[0], accepted);
+    char text[8] = {};
+    EXPECT_EQ(netio::Read(accepted, text, sizeof text), 3);
+    EXPECT_STREQ(text, "xyz");
 
-  // The peer's close makes it ready too, and the read reports the end.
-  peer.closeConnection();
-  ASSERT_EQ(netio::PollGroup(group, netio::kReadStatus, ready, 4, 5000), 1);
-  EXPECT_EQ(netio::Read(accepted, text, sizeof text), -1);
-  EXPECT_EQ(netio::LastError(), netio::kMessageEnd);
-  ASSERT_TRUE(netio::Close(accepted));  // leaves the group as well
-  EXPECT_EQ(netio::PollGroup(group, netio::kReadStatus, ready, 4, 0), 0);
-  netio::Shutdown();
+    // The peer's close makes it ready too, and the read reports the end.
+    peer.closeConnection();
+    ASSERT_EQ(netio::PollGroup(group, netio::kReadStatus, ready, 4, 5000), 1);
+    EXPECT_EQ(netio::Read(accepted, text, sizeof text), -1);
+    EXPECT_EQ(netio::LastError(), netio::kMessageEnd);
+    ASSERT_TRUE(netio::Close(accepted));  // leaves the group as well
+    EXPECT_EQ(netio::PollGroup(group, netio::kReadStatus, ready, 4, 0), 0);
+    netio::Shutdown();
 }
 
 }  // namespace
