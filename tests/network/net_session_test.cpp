@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/runtime_shutdown.h"
 #include "network/net_send_packet.h"
 #include "network/net_sleep.h"
 #include "network/netio.h"
@@ -45,6 +46,21 @@ void AddLocalPlayer(NetSession& session, int32_t id) {
     session.localPlayers.push_back(std::move(player));
 }
 
+// A network thread that keeps using the session until it is told to stop.
+void* BusyThread(void* argument) {
+    auto* session = static_cast<NetSession*>(argument);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    volatile int32_t seen = 0;
+    while (!session->threadStopRequested()) {
+        seen = session->nextPlayerId;
+        NetSleep(10000);
+    }
+    seen = session->queryPlayerId;
+    (void)seen;
+    session->threadEnded();
+    return nullptr;
+}
+
 TEST(NetSession, DestructionSendsOneLeavePacketPerJoinedLocalPlayer) {
     RawPeer host;
     NetSession* session = ConnectedSession(host);
@@ -62,6 +78,23 @@ TEST(NetSession, DestructionSendsOneLeavePacketPerJoinedLocalPlayer) {
     // The session's level of the library is gone with it.
     EXPECT_EQ(netio::Open(0, netio::kReliablePackets), netio::kNoSocket);
     EXPECT_EQ(netio::LastError(), netio::kNotInitialized);
+}
+
+TEST(NetSession, RuntimeShutdownSendsTheLeavePacketsAndDestroysTheSession) {
+    RawPeer host;
+    NetSessionInstance = ConnectedSession(host);
+    for (int32_t id : {-3, 103, 101}) AddLocalPlayer(*NetSessionInstance, id);
+    ASSERT_TRUE(NetSessionInstance->startThread(BusyThread));
+
+    testing::internal::CaptureStdout();
+    ShutdownRuntime();
+    ShutdownRuntime();  // again: only the message
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "shutdown\nshutdown\n");
+
+    EXPECT_EQ(NetSessionInstance, nullptr);
+    EXPECT_EQ(host.read(24), LeaveFrame(103));
+    EXPECT_EQ(host.read(24), LeaveFrame(101));
+    EXPECT_TRUE(host.atEnd());
 }
 
 TEST(NetSession, SendPacketWritesLengthPlusTwentyBytesOrNothing) {
@@ -90,21 +123,6 @@ TEST(NetSession, SendPacketWritesLengthPlusTwentyBytesOrNothing) {
     EXPECT_FALSE(sendPacket(netio::kNoSocket, text));
     delete session;
     EXPECT_TRUE(host.atEnd());  // nothing else reached the stream
-}
-
-// A network thread that keeps using the session until it is told to stop.
-void* BusyThread(void* argument) {
-    auto* session = static_cast<NetSession*>(argument);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    volatile int32_t seen = 0;
-    while (!session->threadStopRequested()) {
-        seen = session->nextPlayerId;
-        NetSleep(10000);
-    }
-    seen = session->queryPlayerId;
-    (void)seen;
-    session->threadEnded();
-    return nullptr;
 }
 
 TEST(NetSession, ThreadStartSetsTheFlagsFirstSoAnImmediateStopWaits) {
