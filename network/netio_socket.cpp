@@ -25,6 +25,8 @@ namespace {
 // in the connection before it gives up, and the same for Connect.
 constexpr int kPacketWriteTimeoutMs = 3000;
 constexpr int kConnectTimeoutMs = 10000;
+// At most this many 4 KB chunks of unread input are thrown away by Close.
+constexpr int kCloseDrainChunks = 64;
 
 using detail::SocketRef;
 using detail::SocketState;
@@ -433,7 +435,8 @@ bool Close(Socket socket) {
     // reset it (a reset may make the peer lose data already sent).
     ::shutdown(state->fd, SHUT_WR);
     uint8_t scratch[4096];
-    while (::recv(state->fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
+    for (int chunk = 0; chunk < kCloseDrainChunks; ++chunk) {
+        if (::recv(state->fd, scratch, sizeof scratch, MSG_DONTWAIT) <= 0) break;
     }
     ::shutdown(state->fd, SHUT_RD);  // wakes a thread still waiting to read
     return true;

@@ -224,3 +224,57 @@ TEST(NetioLibrary, GroupPollReportsWaitingConnectionsAndWholeMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NetioLibrary, StreamSocketsCarryRawBytesAndReportTheEnd) {
+    ASSERT_TRUE(netio::Startup());
+    ASSERT_TRUE(netio::SelectNetwork(netio::kNetworkIp));
+    ASSERT_TRUE(netio::EnableOption(netio::kBlockingIo));
+    ASSERT_TRUE(netio::EnableOption(netio::kSocketStats));
+
+    // Nobody listens on a port that was just freed.
+    const netio::Socket probe = netio::Open(0, netio::kReliable);
+    netio::Address closed;
+    ASSERT_TRUE(netio::GetLocalAddress(probe, &closed));
+    ASSERT_TRUE(netio::Close(probe));
+    const netio::Socket refused = netio::Open(0, netio::kReliable);
+    EXPECT_FALSE(netio::Connect(refused, closed));
+    EXPECT_EQ(netio::LastError(), netio::kConnectionRefused);
+
+    RawPeer peer;
+    netio::Address address;
+    ASSERT_TRUE(netio::ResolveName("127.0.0.1", &address));
+    netio::SetAddressPort(&address, peer.address().port);
+    const netio::Socket socket = netio::Open(0, netio::kReliable);
+    ASSERT_TRUE(netio::Connect(socket, address));
+    ASSERT_TRUE(peer.accept());
+
+    ASSERT_EQ(netio::Write(socket, "GET", 3), 3);
+    EXPECT_EQ(peer.read(3), (std::vector<uint8_t>{'G', 'E', 'T'}));  // no framing
+    peer.send({'N', 'L', 1, 2, 3});
+    char buffer[16];
+    int have = 0;
+    while (have < 5) {
+        const int got = netio::Read(socket, buffer + have, sizeof buffer - have);  // waits
+        ASSERT_GT(got, 0);
+        have += got;
+    }
+    EXPECT_EQ(std::string(buffer, 2), "NL");
+    netio::SocketStats stats;
+    ASSERT_TRUE(netio::GetSocketStats(socket, &stats));
+    EXPECT_EQ(stats.bytesRead, 5u);
+    EXPECT_EQ(stats.bytesWritten, 3u);
+
+    peer.closeConnection();
+    EXPECT_EQ(netio::Read(socket, buffer, sizeof buffer), -1);
+    EXPECT_EQ(netio::LastError(), netio::kMessageEnd);
+
+    const std::vector<netio::Address> all = netio::AllLocalAddresses(26000);
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const netio::Address& a) {
+        return netio::AddressToText(a) == "127.0.0.1:26000";
+    }));
+    netio::Shutdown();
+}
+
+}  // namespace
