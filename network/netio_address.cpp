@@ -12,17 +12,13 @@
 namespace netio {
 
 bool ResolveName(const char* name, Address* address) {
-    if (name == nullptr || address == nullptr) {
-        SetLastError(kInvalidArgument);
-        return false;
-    }
+    if (name == nullptr || address == nullptr) return Fail(kInvalidArgument, false);
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (::getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr) {
-        SetLastError(kHostNotFound);
-        return false;
+        return Fail(kHostNotFound, false);
     }
     const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
     address->host = ntohl(ipv4->sin_addr.s_addr);
@@ -45,10 +41,7 @@ std::string AddressToText(const Address& address) {
 std::vector<Address> AllLocalAddresses(uint16_t port) {
     std::vector<Address> addresses;
     ifaddrs* interfaces = nullptr;
-    if (::getifaddrs(&interfaces) != 0) {
-        SetLastError(kSystemError);
-        return addresses;
-    }
+    if (::getifaddrs(&interfaces) != 0) return Fail(kSystemError, addresses);
     for (const ifaddrs* entry = interfaces; entry != nullptr; entry = entry->ifa_next) {
         if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
         const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);

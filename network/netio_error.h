@@ -39,4 +39,12 @@ int LastError();
 // Records `error` as the calling thread's last error.
 void SetLastError(int error);
 
+// Records `error` and gives `result`, the failure value of the calling
+// function (-1, false, kNoSocket, nullptr, ...).
+template <typename Result>
+Result Fail(int error, Result result) {
+    SetLastError(error);
+    return result;
+}
+
 }  // namespace netio

@@ -36,10 +36,7 @@ bool IsReadable(detail::SocketState& state) {
 Group CreateGroup() {
     Registry& registry = detail::TheRegistry();
     std::lock_guard<std::mutex> hold(registry.lock);
-    if (registry.users == 0) {
-        SetLastError(kNotInitialized);
-        return kNoGroup;
-    }
+    if (registry.users == 0) return Fail(kNotInitialized, kNoGroup);
     while (registry.groups.count(registry.nextGroup) != 0) {
         registry.nextGroup = registry.nextGroup == INT_MAX ? 0 : registry.nextGroup + 1;
     }
@@ -54,15 +51,9 @@ namespace {
 // The members of a group, with the registry locked; null with the error
 // recorded when there is no such group.
 std::vector<Socket>* FindGroup(Registry& registry, Group group) {
-    if (registry.users == 0) {
-        SetLastError(kNotInitialized);
-        return nullptr;
-    }
+    if (registry.users == 0) return Fail(kNotInitialized, nullptr);
     auto found = registry.groups.find(group);
-    if (found == registry.groups.end()) {
-        SetLastError(kInvalidGroup);
-        return nullptr;
-    }
+    if (found == registry.groups.end()) return Fail(kInvalidGroup, nullptr);
     return &found->second;
 }
 
@@ -81,10 +72,7 @@ bool AddToGroup(Group group, Socket socket) {
     std::lock_guard<std::mutex> hold(registry.lock);
     std::vector<Socket>* members = FindGroup(registry, group);
     if (members == nullptr) return false;
-    if (registry.sockets.count(socket) == 0) {
-        SetLastError(kInvalidSocket);
-        return false;
-    }
+    if (registry.sockets.count(socket) == 0) return Fail(kInvalidSocket, false);
     if (std::find(members->begin(), members->end(), socket) == members->end()) {
         members->push_back(socket);
     }
@@ -97,19 +85,13 @@ bool RemoveFromGroup(Group group, Socket socket) {
     std::vector<Socket>* members = FindGroup(registry, group);
     if (members == nullptr) return false;
     auto found = std::find(members->begin(), members->end(), socket);
-    if (found == members->end()) {
-        SetLastError(kInvalidSocket);
-        return false;
-    }
+    if (found == members->end()) return Fail(kInvalidSocket, false);
     members->erase(found);
     return true;
 }
 
 int PollGroup(Group group, int status, Socket* ready, int capacity, int timeoutMs) {
-    if (status != kReadStatus || ready == nullptr || capacity < 0) {
-        SetLastError(kInvalidArgument);
-        return -1;
-    }
+    if (status != kReadStatus || ready == nullptr || capacity < 0) return Fail(kInvalidArgument, -1);
     std::vector<std::pair<Socket, SocketRef>> members;
     {
         Registry& registry = detail::TheRegistry();

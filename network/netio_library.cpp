@@ -26,15 +26,9 @@ Registry& TheRegistry() {
 SocketRef FindSocket(Socket socket) {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> hold(registry.lock);
-    if (registry.users == 0) {
-        SetLastError(kNotInitialized);
-        return nullptr;
-    }
+    if (registry.users == 0) return Fail(kNotInitialized, nullptr);
     auto found = registry.sockets.find(socket);
-    if (found == registry.sockets.end()) {
-        SetLastError(kInvalidSocket);
-        return nullptr;
-    }
+    if (found == registry.sockets.end()) return Fail(kInvalidSocket, nullptr);
     return found->second;
 }
 
@@ -95,14 +89,8 @@ void Shutdown() {
 bool SelectNetwork(int networkType) {
     detail::Registry& registry = detail::TheRegistry();
     std::lock_guard<std::mutex> hold(registry.lock);
-    if (registry.users == 0) {
-        SetLastError(kNotInitialized);
-        return false;
-    }
-    if (networkType != kNetworkIp) {
-        SetLastError(kInvalidArgument);
-        return false;
-    }
+    if (registry.users == 0) return Fail(kNotInitialized, false);
+    if (networkType != kNetworkIp) return Fail(kInvalidArgument, false);
     registry.networkSelected = true;
     return true;
 }
@@ -112,10 +100,7 @@ namespace {
 bool SetOption(int option, bool on) {
     detail::Registry& registry = detail::TheRegistry();
     std::lock_guard<std::mutex> hold(registry.lock);
-    if (registry.users == 0) {
-        SetLastError(kNotInitialized);
-        return false;
-    }
+    if (registry.users == 0) return Fail(kNotInitialized, false);
     switch (option) {
         case kBlockingIo:
             registry.blockingIo = on;
@@ -124,8 +109,7 @@ bool SetOption(int option, bool on) {
             registry.socketStats = on;
             return true;
         default:
-            SetLastError(kInvalidArgument);
-            return false;
+            return Fail(kInvalidArgument, false);
     }
 }
 
@@ -148,8 +132,7 @@ bool IsOptionEnabled(int option) {
         case kSocketStats:
             return registry.socketStats;
         default:
-            SetLastError(kInvalidArgument);
-            return false;
+            return Fail(kInvalidArgument, false);
     }
 }
 

@@ -56,14 +56,8 @@ void CountWritten(SocketState& state, size_t bytes) {
 SocketRef FindConnected(Socket socket) {
     SocketRef state = detail::FindSocket(socket);
     if (!state) return nullptr;
-    if (state->broken) {
-        SetLastError(kDisconnected);
-        return nullptr;
-    }
-    if (!state->connected) {
-        SetLastError(kNotConnected);
-        return nullptr;
-    }
+    if (state->broken) return Fail(kDisconnected, nullptr);
+    if (!state->connected) return Fail(kNotConnected, nullptr);
     return state;
 }
 
@@ -86,10 +80,7 @@ bool SendAll(SocketState& state, const uint8_t* data, size_t size, int timeoutMs
             if (timeoutMs >= 0) {
                 const auto left =
                     std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-                if (left <= 0) {
-                    SetLastError(kTimedOut);
-                    return false;
-                }
+                if (left <= 0) return Fail(kTimedOut, false);
                 waitMs = static_cast<int>(left);
             }
             if (detail::WaitForDescriptor(state.fd, POLLOUT, waitMs) < 0) return false;
@@ -102,20 +93,14 @@ bool SendAll(SocketState& state, const uint8_t* data, size_t size, int timeoutMs
 }
 
 int WriteMessage(SocketState& state, const void* buffer, int size) {
-    if (size > kMaxMessageSize) {
-        SetLastError(kMessageTooLarge);
-        return -1;
-    }
+    if (size > kMaxMessageSize) return Fail(kMessageTooLarge, -1);
     if (size == 0) return 0;
     std::vector<uint8_t> frame(kFrameHeaderSize + static_cast<size_t>(size));
     EncodeFrameHeader(frame.data(), static_cast<size_t>(size));
     std::memcpy(frame.data() + kFrameHeaderSize, buffer, static_cast<size_t>(size));
 
     std::lock_guard<std::mutex> hold(state.writeLock);
-    if (state.broken) {
-        SetLastError(kDisconnected);
-        return -1;
-    }
+    if (state.broken) return Fail(kDisconnected, -1);
     size_t sent = 0;
     const bool whole =
         SendAll(state, frame.data(), frame.size(), state.blocking ? -1 : kPacketWriteTimeoutMs, &sent);
@@ -159,8 +144,7 @@ int ReadMessage(SocketState& state, void* buffer, int size) {
             const size_t length = state.pending.size() - kFrameHeaderSize;
             if (length > static_cast<size_t>(size)) {
                 state.pending.clear();
-                SetLastError(kBufferTooSmall);
-                return -1;
+                return Fail(kBufferTooSmall, -1);
             }
             std::memcpy(buffer, state.pending.data() + kFrameHeaderSize, length);
             state.pending.clear();
@@ -172,10 +156,7 @@ int ReadMessage(SocketState& state, void* buffer, int size) {
 }
 
 int ReadStream(SocketState& state, void* buffer, int size) {
-    if (state.ended) {
-        SetLastError(kMessageEnd);
-        return -1;
-    }
+    if (state.ended) return Fail(kMessageEnd, -1);
     for (;;) {
         const ssize_t result = ::recv(state.fd, buffer, static_cast<size_t>(size), 0);
         if (result > 0) {
@@ -184,8 +165,7 @@ int ReadStream(SocketState& state, void* buffer, int size) {
         }
         if (result == 0) {
             state.ended = true;
-            SetLastError(kMessageEnd);
-            return -1;
+            return Fail(kMessageEnd, -1);
         }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -229,14 +209,8 @@ int WaitForDescriptor(int fd, short events, int timeoutMs) {
 }
 
 int PullMessage(SocketState& state) {
-    if (state.broken) {
-        SetLastError(kDisconnected);
-        return -1;
-    }
-    if (state.ended) {
-        SetLastError(kMessageEnd);
-        return -1;
-    }
+    if (state.broken) return Fail(kDisconnected, -1);
+    if (state.ended) return Fail(kMessageEnd, -1);
     for (;;) {
         const size_t have = state.pending.size();
         size_t want = kFrameHeaderSize - have;
@@ -258,8 +232,7 @@ int PullMessage(SocketState& state) {
                 DecodeFrameHeader(state.pending.data()) < 0) {
                 state.pending.clear();
                 BreakConnection(state);
-                SetLastError(kDisconnected);
-                return -1;
+                return Fail(kDisconnected, -1);
             }
             continue;
         }
@@ -268,8 +241,7 @@ int PullMessage(SocketState& state) {
             // An unfinished message at the end of the stream is dropped.
             state.pending.clear();
             state.ended = true;
-            SetLastError(kMessageEnd);
-            return -1;
+            return Fail(kMessageEnd, -1);
         }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
@@ -282,8 +254,7 @@ Socket RegisterSocket(int fd, int connectionType, bool connected) {
     std::lock_guard<std::mutex> hold(registry.lock);
     if (registry.users == 0) {
         ::close(fd);
-        SetLastError(kNotInitialized);
-        return kNoSocket;
+        return Fail(kNotInitialized, kNoSocket);
     }
     if (connectionType == kReliablePackets) {
         const int on = 1;
@@ -304,8 +275,7 @@ Socket RegisterSocket(int fd, int connectionType, bool connected) {
 
 Socket Open(uint16_t port, int connectionType) {
     if (connectionType != kReliable && connectionType != kReliablePackets) {
-        SetLastError(kInvalidArgument);
-        return kNoSocket;
+        return Fail(kInvalidArgument, kNoSocket);
     }
     {
         detail::Registry& registry = detail::TheRegistry();
@@ -331,10 +301,7 @@ Socket Open(uint16_t port, int connectionType) {
 bool Listen(Socket socket) {
     SocketRef state = detail::FindSocket(socket);
     if (!state) return false;
-    if (state->connected) {
-        SetLastError(kInvalidArgument);
-        return false;
-    }
+    if (state->connected) return Fail(kInvalidArgument, false);
     if (::listen(state->fd, SOMAXCONN) != 0) return FailBecause(errno);
     state->listening = true;
     return true;
@@ -343,20 +310,14 @@ bool Listen(Socket socket) {
 Socket AcceptConnection(Socket listening) {
     SocketRef state = detail::FindSocket(listening);
     if (!state) return kNoSocket;
-    if (!state->listening) {
-        SetLastError(kNotListening);
-        return kNoSocket;
-    }
+    if (!state->listening) return Fail(kNotListening, kNoSocket);
     for (;;) {
         const int fd = ::accept4(state->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0) return detail::RegisterSocket(fd, state->type, true);
         const int error = errno;
         if (error == EINTR || error == ECONNABORTED || error == EPROTO) continue;
         if (error == EAGAIN || error == EWOULDBLOCK) {
-            if (!state->blocking) {
-                SetLastError(kNoPendingConnection);
-                return kNoSocket;
-            }
+            if (!state->blocking) return Fail(kNoPendingConnection, kNoSocket);
             if (detail::WaitForDescriptor(state->fd, POLLIN, -1) < 0) return kNoSocket;
             continue;
         }
@@ -367,20 +328,14 @@ Socket AcceptConnection(Socket listening) {
 bool Connect(Socket socket, const Address& address) {
     SocketRef state = detail::FindSocket(socket);
     if (!state) return false;
-    if (state->listening || state->connected) {
-        SetLastError(kInvalidArgument);
-        return false;
-    }
+    if (state->listening || state->connected) return Fail(kInvalidArgument, false);
     const sockaddr_in remote = ToSockaddr(address);
     if (::connect(state->fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
         if (errno != EINPROGRESS && errno != EINTR) return FailBecause(errno);
         const int ready =
             detail::WaitForDescriptor(state->fd, POLLOUT, state->blocking ? -1 : kConnectTimeoutMs);
         if (ready < 0) return false;
-        if (ready == 0) {
-            SetLastError(kTimedOut);
-            return false;
-        }
+        if (ready == 0) return Fail(kTimedOut, false);
         int error = 0;
         socklen_t length = sizeof error;
         ::getsockopt(state->fd, SOL_SOCKET, SO_ERROR, &error, &length);
@@ -391,10 +346,7 @@ bool Connect(Socket socket, const Address& address) {
 }
 
 int Read(Socket socket, void* buffer, int size) {
-    if (buffer == nullptr || size < 0) {
-        SetLastError(kInvalidArgument);
-        return -1;
-    }
+    if (buffer == nullptr || size < 0) return Fail(kInvalidArgument, -1);
     SocketRef state = FindConnected(socket);
     if (!state) return -1;
     std::lock_guard<std::mutex> hold(state->readLock);
@@ -403,10 +355,7 @@ int Read(Socket socket, void* buffer, int size) {
 }
 
 int Write(Socket socket, const void* buffer, int size) {
-    if ((buffer == nullptr && size > 0) || size < 0) {
-        SetLastError(kInvalidArgument);
-        return -1;
-    }
+    if ((buffer == nullptr && size > 0) || size < 0) return Fail(kInvalidArgument, -1);
     SocketRef state = FindConnected(socket);
     if (!state) return -1;
     if (state->type == kReliablePackets) return WriteMessage(*state, buffer, size);
@@ -443,10 +392,7 @@ bool Close(Socket socket) {
 }
 
 bool GetLocalAddress(Socket socket, Address* address) {
-    if (address == nullptr) {
-        SetLastError(kInvalidArgument);
-        return false;
-    }
+    if (address == nullptr) return Fail(kInvalidArgument, false);
     SocketRef state = detail::FindSocket(socket);
     if (!state) return false;
     sockaddr_in local{};
@@ -461,10 +407,7 @@ bool GetLocalAddress(Socket socket, Address* address) {
 }
 
 bool GetSocketStats(Socket socket, SocketStats* stats) {
-    if (stats == nullptr) {
-        SetLastError(kInvalidArgument);
-        return false;
-    }
+    if (stats == nullptr) return Fail(kInvalidArgument, false);
     SocketRef state = detail::FindSocket(socket);
     if (!state) return false;
     stats->bytesRead = state->bytesRead;
