@@ -41,20 +41,24 @@ public:
     bool threadStopRequested();
     void threadEnded();
 
-    int32_t nextPlayerId = 101;
-    int32_t queryPlayerId = -1;
-    uint8_t isHost = 0;
-    netio::Socket serverSocket = netio::kNoSocket;
-    netio::Socket clientSocket = netio::kNoSocket;
-    PlayerList localPlayers;
-    PlayerList hostPlayers;
-    int32_t networkType = 0;
-    int32_t connectionType = 0;
-    uint8_t stopRequested = 1;
-    uint8_t threadRunning = 0;
+    int32_t nextPlayerId = 101;  // the id the host gives the next player that joins
+    int32_t queryPlayerId = -1;  // the hidden local player the queries go through; -1 none yet
+    uint8_t isHost = 0;          // 1 once this machine hosts a session
+    netio::Socket serverSocket = netio::kNoSocket;  // the listening socket of a hosted session
+    netio::Socket clientSocket = netio::kNoSocket;  // this machine's connection to the host
+    PlayerList localPlayers;                        // the players made on this machine
+    PlayerList hostPlayers;                         // on the host: every player that joined, in join order
+    int32_t networkType = 0;                        // netio::kNetworkIp after a reset
+    int32_t connectionType = 0;                     // netio::kReliablePackets after a reset
+    // The two flags below, localPlayers with its players' queues, the ids and
+    // replyPackets are shared with the network thread: touched only with
+    // `mutex` held. hostPlayers and incomingPackets belong to the thread while
+    // it runs.
+    uint8_t stopRequested = 1;  // 1: no network thread wanted
+    uint8_t threadRunning = 0;  // 1 from the thread's start until its last act
     netio::Mutex mutex;
-    PacketQueue incomingPackets;
-    PacketQueue replyPackets;
+    PacketQueue incomingPackets;  // what the network thread read in its current cycle
+    PacketQueue replyPackets;     // answers to player queries
 
 private:
     void closeSockets();
