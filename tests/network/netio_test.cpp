@@ -18,9 +18,16 @@ std::vector<uint8_t> Message(size_t size, uint8_t seed) {
 // A reliable-packets connection from the library to a raw peer.
 class PacketConnection : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { connect(false); }
+
+    // A fresh library level and connection; `blocking` makes writes wait
+    // for room without a time limit.
+    void connect(bool blocking) {
         ASSERT_TRUE(netio::Startup());
         ASSERT_TRUE(netio::SelectNetwork(netio::kNetworkIp));
+        if (blocking) {
+            ASSERT_TRUE(netio::EnableOption(netio::kBlockingIo));
+        }
         socket_ = netio::Open(0, netio::kReliablePackets);
         ASSERT_NE(socket_, netio::kNoSocket);
         ASSERT_TRUE(netio::Connect(socket_, peer_.address()));
@@ -96,7 +103,7 @@ TEST_F(PacketConnection, BrokenFramingEndsTheConnection) {
     for (const std::vector<uint8_t>& header :
          {std::vector<uint8_t>{'N', 'X', 0, 1}, {'N', 'L', 0x40, 0x01}}) {
         netio::Shutdown();
-        SetUp();
+        connect(false);
         peer_.send(header);
         EXPECT_EQ(readMessage(&buffer), -1);
         EXPECT_EQ(netio::LastError(), netio::kDisconnected);
@@ -107,30 +114,43 @@ TEST_F(PacketConnection, BrokenFramingEndsTheConnection) {
 
 TEST_F(PacketConnection, WritesOfTwoThreadsNeverInterleave) {
     // Large messages from two threads while the peer does not read at first,
-    // so the connection fills and writes must wait part-way.
+    // so the connection fills and writes must wait part-way. The writes may
+    // wait as long as they need on a loaded machine.
+    netio::Shutdown();
+    connect(true);
     constexpr int kMessagesEach = 300;
-    auto writer = [this](uint8_t fill) {
+    auto size = [](int i) { return static_cast<size_t>(netio::kMaxMessageSize - i * 19); };
+    auto writer = [&](uint8_t fill) {
         for (int i = 0; i < kMessagesEach; ++i) {
-            const std::vector<uint8_t> message(static_cast<size_t>(netio::kMaxMessageSize - i * 19), fill);
-            ASSERT_EQ(netio::Write(socket_, message.data(), static_cast<int>(message.size())),
+            const std::vector<uint8_t> message(size(i), fill);
+            EXPECT_EQ(netio::Write(socket_, message.data(), static_cast<int>(message.size())),
                       static_cast<int>(message.size()));
         }
     };
+    size_t total = 0;
+    for (int i = 0; i < kMessagesEach; ++i) total += 2 * (4 + size(i));
     std::thread a(writer, 'a'), b(writer, 'b');
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    int counts[2] = {0, 0};
-    for (int i = 0; i < 2 * kMessagesEach; ++i) {
-        const std::vector<uint8_t> header = peer_.read(4);
-        ASSERT_EQ(header.size(), 4u);
-        ASSERT_EQ(header[0], 'N');
-        ASSERT_EQ(header[1], 'L');
-        const std::vector<uint8_t> message = peer_.read(static_cast<size_t>(header[2] << 8 | header[3]));
-        ASSERT_FALSE(message.empty());
-        ASSERT_EQ(std::count(message.begin(), message.end(), message[0]), static_cast<long>(message.size()));
-        ++counts[message[0] - 'a'];
-    }
+    const std::vector<uint8_t> stream = peer_.read(total);
     a.join();
     b.join();
+    ASSERT_EQ(stream.size(), total);
+
+    // Every frame holds the bytes of one writer only.
+    int counts[2] = {0, 0};
+    size_t at = 0;
+    while (at + 4 <= stream.size()) {
+        ASSERT_EQ(stream[at], 'N');
+        ASSERT_EQ(stream[at + 1], 'L');
+        const size_t length = static_cast<size_t>(stream[at + 2] << 8 | stream[at + 3]);
+        ASSERT_LE(at + 4 + length, stream.size());
+        const auto begin = stream.begin() + static_cast<long>(at + 4);
+        ASSERT_TRUE(
+            std::all_of(begin, begin + static_cast<long>(length), [&](uint8_t b) { return b == *begin; }));
+        ASSERT_TRUE(*begin == 'a' || *begin == 'b');
+        ++counts[*begin - 'a'];
+        at += 4 + length;
+    }
     EXPECT_EQ(counts[0], kMessagesEach);
     EXPECT_EQ(counts[1], kMessagesEach);
 }

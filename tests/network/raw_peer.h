@@ -43,6 +43,7 @@ public:
 
     // Takes the connection the library made.
     bool accept() {
+        closeConnection();
         if (!waitReadable(listener_, 5000)) return false;
         connection_ = ::accept(listener_, nullptr, nullptr);
         return connection_ >= 0;
