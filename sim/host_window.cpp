@@ -24,6 +24,11 @@ bool HostWindow::Open() {
         failed_ = true;
         return false;
     }
+    // A game pad is optional: without one the keyboard is enough.
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 && SDL_NumJoysticks() > 0) {
+        SDL_JoystickOpen(0);
+        SDL_JoystickEventState(SDL_ENABLE);
+    }
     colours_.resize(65536);
     for (uint32_t p = 0; p < 65536; ++p) {
         uint32_t r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
@@ -53,6 +58,7 @@ void HostWindow::PumpEvents(GpioButtons* buttons, TouchPanel* touch) {
     if (now - lastPump_ < kPumpInterval) return;
     lastPump_ = now;
     SDL_Event event;
+    bool controlsChanged = false;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT:
@@ -60,7 +66,14 @@ void HostWindow::PumpEvents(GpioButtons* buttons, TouchPanel* touch) {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 keyboard_.SetKey(event.key.keysym.sym, event.type == SDL_KEYDOWN);
-                if (buttons != nullptr) buttons->SetWord(keyboard_.ButtonWord());
+                controlsChanged = true;
+                break;
+            case SDL_JOYAXISMOTION:
+            case SDL_JOYHATMOTION:
+            case SDL_JOYBUTTONDOWN:
+            case SDL_JOYBUTTONUP:
+                gamepad_.Handle(event);
+                controlsChanged = true;
                 break;
             case SDL_MOUSEMOTION:
                 if (touch != nullptr)
@@ -77,6 +90,8 @@ void HostWindow::PumpEvents(GpioButtons* buttons, TouchPanel* touch) {
                 break;
         }
     }
+    if (controlsChanged && buttons != nullptr)
+        buttons->SetWord(keyboard_.ButtonWord() | gamepad_.ButtonWord());
 }
 
 }  // namespace sim

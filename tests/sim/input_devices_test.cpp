@@ -11,6 +11,7 @@
 #include "platform/seam.h"
 #include "sim/gpio_buttons.h"
 #include "sim/harness.h"
+#include "sim/host_gamepad.h"
 #include "sim/host_keyboard.h"
 #include "sim/input_script.h"
 #include "sim/touch_calibration.h"
@@ -228,6 +229,30 @@ TEST(HostKeyboard, ArrowsGiveOneStickBit) {
         for (SDLKey k : c.keys) keyboard.SetKey(k, false);
         EXPECT_EQ(keyboard.ButtonWord(), 0u);
     }
+}
+
+TEST(HostGamepad, HatStickAndButtons) {
+    sim::HostGamepad pad;
+    SDL_Event e = {};
+    e.type = SDL_JOYHATMOTION;
+    e.jhat.value = SDL_HAT_RIGHTDOWN;
+    pad.Handle(e);
+    EXPECT_EQ(pad.ButtonWord(), GpioButtons::kDownRight);
+    e.jhat.value = SDL_HAT_CENTERED;
+    pad.Handle(e);
+    e = {};
+    e.type = SDL_JOYAXISMOTION;
+    e.jaxis.axis = 0;
+    e.jaxis.value = -30000;
+    pad.Handle(e);
+    e = {};
+    e.type = SDL_JOYBUTTONDOWN;
+    e.jbutton.button = 7;
+    pad.Handle(e);
+    EXPECT_EQ(pad.ButtonWord(), GpioButtons::kLeft | GpioButtons::kStart);
+    e.type = SDL_JOYBUTTONUP;
+    pad.Handle(e);
+    EXPECT_EQ(pad.ButtonWord(), GpioButtons::kLeft);
 }
 
 }  // namespace
