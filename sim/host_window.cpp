@@ -12,7 +12,13 @@ constexpr uint32_t kPumpInterval = 4;  // milliseconds of host time
 }
 
 bool HostWindow::Open() {
-    if (screen_ != nullptr && SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (screen_ != nullptr) {
+        // Someone shut SDL's video down (the program's own SDL_Quit at its
+        // end): the window stays closed.
+        if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+        failed_ = true;
+        screen_ = nullptr;
+    }
     if (failed_) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         SDL_WM_SetCaption("VO2V", "VO2V");

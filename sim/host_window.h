@@ -33,7 +33,7 @@ private:
     bool Open();
 
     int scale_;
-    bool failed_ = false;
+    bool failed_ = false;  // no window now and none to open
     SDL_Surface* screen_ = nullptr;
     std::vector<uint32_t> colours_;  // RGB565 to the window's pixel format
     HostKeyboard keyboard_;
