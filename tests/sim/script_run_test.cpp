@@ -119,4 +119,16 @@ TEST(ScriptRun, RepeatsByteForByteAndShowsTheInput) {
     EXPECT_LE(releasedMs, 800u);
 }
 
+TEST(ScriptRun, ABadScriptStopsTheRunAtOnce) {
+    std::string folder = std::string(VO2V_BIN_DIR) + "/script_run_bad";
+    std::system(("rm -rf '" + folder + "' && mkdir '" + folder + "'").c_str());
+    std::ofstream(folder + "/input.txt") << "100 hold B\n50 hold\n";
+    std::string command = "cd '" + folder + "' && VO2V_VIDEO=headless VO2V_INPUT=input.txt '" +
+                          VO2V_BIN_DIR + "/sim_script_probe' > out.txt 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    EXPECT_EQ(ReadFile(folder + "/out.txt"),
+              "vo2v: input script input.txt, line 2: times must not go back\n");
+}
+
 }  // namespace
