@@ -131,4 +131,19 @@ TEST(ScriptRun, ABadScriptStopsTheRunAtOnce) {
               "vo2v: input script input.txt, line 2: times must not go back\n");
 }
 
+TEST(ScriptRun, HardwareFaultsOutsideTestsAreReportedOnceAndSkipped) {
+    std::string command = "env -u VO2V_STRICT VO2V_VIDEO=headless '" + std::string(VO2V_BIN_DIR) +
+                          "/sim_script_probe' badblit 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buffer[256];
+    while (size_t n = fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
+    EXPECT_EQ(pclose(out), 0);
+    EXPECT_EQ(text,
+              "vo2v: blitter access outside physical RAM: destination 0x4000000, stride 640, "
+              "320 x 240 pixels (RAM is 0x2000000-0x3FFFFFF) (further reports of this kind are "
+              "not shown)\n");
+}
+
 }  // namespace
