@@ -124,7 +124,8 @@ int32_t BundleCodec::decodeLzo(const uint8_t* source, uint32_t length) {
   const int status = lzo1x_decompress_safe(source + kHeaderSize, length - kHeaderSize, output,
                                            &produced, nullptr);
   outputLength = int32_t(std::min<lzo_uint>(produced, size));
-  return status == LZO_E_OK ? outputLength : 0;
+  // A stream that ends short of the size its header gives is damaged too.
+  return status == LZO_E_OK && produced == size ? outputLength : 0;
 }
 
 int32_t BundleCodec::encodeLzo(const uint8_t* source, uint32_t length) {
