@@ -9,6 +9,7 @@
 #include <string>
 
 #include "files/bundle_codec.h"
+#include "files/file_channel.h"
 #include "files/fopen_case.h"
 #include "platform/seam.h"
 
@@ -97,15 +98,14 @@ bool Unpack(FILE* archive, const Entry& entry, BundleCodec& codec) {
   return codec.decode(stored.get(), uint32_t(entry.storedSize)) > 0 || header == 0;
 }
 
+// Writes the decoded bytes; a file that cannot be written whole is removed.
 bool WriteTempFile(const char* path, const BundleCodec& codec) {
-  remove(path);
-  FILE* file = fopen_case(path, "wb");
-  if (!file) file = fopen(path, "wb");
+  FILE* file = OpenForWriting(path);
   if (!file) return false;
   const size_t length = size_t(codec.outputLength);
   const bool written = fwrite(codec.output, 1, length, file) == length;
-  const bool closed = fclose(file) == 0;
-  if (written && closed) return true;
+  if (fclose(file) == 0 && written) return true;
+  printf("can't write to file: %s\n", path);
   remove(path);
   return false;
 }
@@ -189,9 +189,12 @@ int BundleArchive::resolve(const char* name, char* outPath, size_t outSize) {
   tempName += TempLetter(entry.storedSize);
   tempName += entry.name;
   const std::string tempPath = seam::DevicePath(tempName.c_str());
-  if (tempPath.size() >= kPathSize || tempPath.size() >= outSize ||
-      !WriteTempFile(tempPath.c_str(), *codec)) {
+  if (tempPath.size() >= kPathSize || tempPath.size() >= outSize) {
     printf("can't write to file: %s\n", tempPath.c_str());
+    outPath[0] = '\0';
+    return 0;
+  }
+  if (!WriteTempFile(tempPath.c_str(), *codec)) {
     outPath[0] = '\0';
     return 0;
   }

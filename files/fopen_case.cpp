@@ -53,10 +53,3 @@ FILE* fopen_case(const char* name, const char* mode) {
   return nullptr;
 }
 
-FILE* OpenForWriting(const char* name) {
-  remove(name);
-  FILE* file = fopen_case(name, "wb");
-  if (!file) file = fopen(name, "wb");
-  if (!file) printf("can't write to file: %s\n", name);
-  return file;
-}

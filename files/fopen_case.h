@@ -10,7 +10,3 @@
 // Returns the open stream, or null. Reports each step on the standard output.
 FILE* fopen_case(const char* name, const char* mode);
 
-// Opens a file for writing as every writer of the runtime does: removes the
-// old file, opens it with fopen_case and "wb", then with plain fopen and "wb".
-// When both fail, prints "can't write to file: %s\n" and returns null.
-FILE* OpenForWriting(const char* name);
