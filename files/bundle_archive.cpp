@@ -216,3 +216,8 @@ void ReleaseArchive(BundleArchive*& archive) {
   delete archive;
   archive = nullptr;
 }
+
+void USEBUNDLE(const DynString& archive, const DynString& second) {
+  if (PrimaryArchive) PrimaryArchive->reset(archive.cStr());
+  if (SecondaryArchive) SecondaryArchive->reset(second.cStr());
+}

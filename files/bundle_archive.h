@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/dyn_string.h"
+
 class BundleArchive {
  public:
   static constexpr size_t kPathSize = 1024;
@@ -43,3 +45,7 @@ extern BundleArchive* SecondaryArchive;
 void CreateArchives(const char* path);
 // Releases an archive (its temporary file removed) and nulls the pointer.
 void ReleaseArchive(BundleArchive*& archive);
+
+// Points the primary archive at archive$ and the secondary one at second$,
+// switching both on again and removing their temporary files.
+void USEBUNDLE(const DynString& archive, const DynString& second);
