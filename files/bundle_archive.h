@@ -17,24 +17,24 @@
 #include "core/dyn_string.h"
 
 class BundleArchive {
- public:
-  static constexpr size_t kPathSize = 1024;
+public:
+    static constexpr size_t kPathSize = 1024;
 
-  // Resolves `name` to the path to open, into `outPath` of `outSize` bytes
-  // (which may be `name`'s own buffer). Returns 1 with the path, or 0: then
-  // `outPath` is emptied when the name was empty, has no entry or its entry
-  // could not be unpacked, and is left as it was otherwise.
-  int resolve(const char* name, char* outPath, size_t outSize = 512);
-  // Switches the archive on again with a new path (cut to 1023 characters),
-  // removing the last temporary file.
-  void reset(const char* newPath);
+    // Resolves `name` to the path to open, into `outPath` of `outSize` bytes
+    // (which may be `name`'s own buffer). Returns 1 with the path, or 0: then
+    // `outPath` is emptied when the name was empty, has no entry or its entry
+    // could not be unpacked, and is left as it was otherwise.
+    int resolve(const char* name, char* outPath, size_t outSize = 512);
+    // Switches the archive on again with a new path (cut to 1023 characters),
+    // removing the last temporary file.
+    void reset(const char* newPath);
 
-  uint8_t enabled = 1;
-  char path[kPathSize] = {};
-  char lastTempFile[kPathSize] = {};
+    uint8_t enabled = 1;
+    char path[kPathSize] = {};
+    char lastTempFile[kPathSize] = {};
 
- private:
-  void removeTempFile();
+private:
+    void removeTempFile();
 };
 
 // The archive every loader consults, and the second one USEBUNDLE names.

@@ -9,4 +9,3 @@
 // looks for an entry of its directory whose name differs only in case.
 // Returns the open stream, or null. Reports each step on the standard output.
 FILE* fopen_case(const char* name, const char* mode);
-

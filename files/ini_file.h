@@ -9,29 +9,29 @@
 #include "core/grow_array.h"
 
 struct IniKey {
-  DynString name;
-  DynString value;
+    DynString name;
+    DynString value;
 };
 
 struct IniSection {
-  DynString name;
-  GrowArray<IniKey> keys{128, 512};
+    DynString name;
+    GrowArray<IniKey> keys{128, 512};
 };
 
 class IniFile {
- public:
-  GrowArray<IniSection> sections{128, 512};
-  DynString fileName;
-  uint8_t dirty = 0;
+public:
+    GrowArray<IniSection> sections{128, 512};
+    DynString fileName;
+    uint8_t dirty = 0;
 
-  // Replaces the model with the file's sections and keys. A file that is
-  // not on disk is read from the archive; changes are still written back
-  // under `name`.
-  void load(DynString name);
-  // Writes the model to `fileName` when it has changes; `dirty` stays set.
-  void flush();
-  // The first section of that name (ignoring case), or null.
-  IniSection* findSection(const char* name);
+    // Replaces the model with the file's sections and keys. A file that is
+    // not on disk is read from the archive; changes are still written back
+    // under `name`.
+    void load(DynString name);
+    // Writes the model to `fileName` when it has changes; `dirty` stays set.
+    void flush();
+    // The first section of that name (ignoring case), or null.
+    IniSection* findSection(const char* name);
 };
 
 // The INI file of the BASIC commands.

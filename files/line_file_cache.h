@@ -6,27 +6,27 @@
 #include "core/dyn_string.h"
 
 class LineFileCacheRecord {
- public:
-  static constexpr int kMaxLines = 256;
-  static constexpr int kNameSize = 1024;
-  static constexpr int kLineSize = 1024;
+public:
+    static constexpr int kMaxLines = 256;
+    static constexpr int kNameSize = 1024;
+    static constexpr int kLineSize = 1024;
 
-  // Makes the named file the cached one: 0.0 on success or when it is already
-  // selected, 3.0 (after error 3) when it cannot be found or opened. Null
-  // only writes back and empties the cache.
-  double select(const char* name);
+    // Makes the named file the cached one: 0.0 on success or when it is already
+    // selected, 3.0 (after error 3) when it cannot be found or opened. Null
+    // only writes back and empties the cache.
+    double select(const char* name);
 
-  char fileName[kNameSize];
-  char lines[kMaxLines][kLineSize];
-  int highestLine;
-  uint8_t dirty;
-  // Set when the loaded file had more lines, or longer ones, than the cache
-  // holds: writing it back would lose them, so it is not written back.
-  uint8_t truncated;
+    char fileName[kNameSize];
+    char lines[kMaxLines][kLineSize];
+    int highestLine;
+    uint8_t dirty;
+    // Set when the loaded file had more lines, or longer ones, than the cache
+    // holds: writing it back would lose them, so it is not written back.
+    uint8_t truncated;
 
- private:
-  void writeBack();
-  bool load(const char* path);
+private:
+    void writeBack();
+    bool load(const char* path);
 };
 
 extern LineFileCacheRecord LineFileCache;

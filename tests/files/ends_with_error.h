@@ -11,12 +11,12 @@
 
 inline void PrintErrorValueAtExit() { fprintf(stderr, "error value %g\n", ErrorValue); }
 
-#define EXPECT_ENDS_WITH_ERROR(statement, code)                                   \
-  EXPECT_EXIT(                                                                    \
-      {                                                                           \
-        atexit(PrintErrorValueAtExit);                                            \
-        statement;                                                                \
-        fprintf(stderr, "the program went on\n");                                 \
-        exit(1);                                                                  \
-      },                                                                          \
-      ::testing::ExitedWithCode(0), "error value " #code "\n")
+#define EXPECT_ENDS_WITH_ERROR(statement, code)       \
+    EXPECT_EXIT(                                      \
+        {                                             \
+            atexit(PrintErrorValueAtExit);            \
+            statement;                                \
+            fprintf(stderr, "the program went on\n"); \
+            exit(1);                                  \
+        },                                            \
+        ::testing::ExitedWithCode(0), "error value " #code "\n")
