@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -41,12 +43,16 @@ int32_t StoredSize(const std::string& content) {
 
 std::string SdDir() { return seam::DevicePath("/mnt/sd/"); }
 
-// Names of the files the archive left on the card.
-std::vector<std::string> TempFiles() {
+// Names of the temporary files of entries named `entry` (ignoring case) on the
+// card, which other test processes share.
+std::vector<std::string> TempFiles(const char* entry) {
     std::vector<std::string> names;
     if (DIR* dir = opendir(SdDir().c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (strncmp(entry->d_name, "bnx", 3) == 0) names.push_back(entry->d_name);
+        while (dirent* found = readdir(dir)) {
+            const char* name = found->d_name;
+            if (strncmp(name, "bnx", 3) == 0 && strlen(name) > 5 && strcasecmp(name + 5, entry) == 0)
+                names.push_back(name);
+        }
         closedir(dir);
     }
     return names;
@@ -98,7 +104,7 @@ TEST_F(BundleArchiveTest, UnpacksEntriesWithEitherSignOfOffsets) {
         const std::string levelPath = Resolve("LEVEL.TXT");
         EXPECT_FALSE(Exists(tilesPath));
         EXPECT_EQ(ReadText(levelPath), level);
-        EXPECT_EQ(TempFiles().size(), 1u);
+        EXPECT_EQ(TempFiles("7K_Tiles.PNG").size() + TempFiles("level.txt").size(), 1u);
     }
 }
 
@@ -114,7 +120,7 @@ TEST_F(BundleArchiveTest, FirstOfCaseTwinsWinsAndDiskFilesWin) {
     EXPECT_EQ(archive_.resolve(buffer, buffer), 1);
     EXPECT_STREQ(buffer, "data.txt");
     EXPECT_FALSE(Exists(temp));
-    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_TRUE(TempFiles("data.txt").empty());
 
     // The same buffer for name and result also for an unpacked entry.
     strcpy(buffer, "one/Data.txt");
@@ -163,18 +169,19 @@ TEST_F(BundleArchiveTest, FailuresReportAndSwitchTheArchiveOff) {
     EXPECT_EQ(out.find("can't open(1): a.txt"), std::string::npos);
 }
 
-// One entry "a.txt" in an archive with offsets from the start: its data comes
-// first, then the directory entry 22 bytes before the end of the file.
+// One entry "damaged.txt" in an archive with offsets from the start: its data
+// comes first, then the directory entry 28 bytes before the end of the file.
 TEST_F(BundleArchiveTest, DamagedArchivesFailCleanly) {
     std::string content;
     std::mt19937 rng(5);
     for (int k = 0; k < 2000; ++k) content += char('a' + rng() % 26);
-    const Bytes good = Pack("good.bnx", {{"a.txt", content}}, false);
-    remove("a.txt");
+    const Bytes good = Pack("good.bnx", {{"damaged.txt", content}}, false);
+    remove("damaged.txt");
     const size_t length = good.size();
-    const size_t entry = length - 22;
-    const size_t dataOffsetAt = entry + 6;
-    const size_t sizeAt = entry + 10;
+    const size_t entry = length - 28;
+    ASSERT_EQ(good[entry], 11);
+    const size_t dataOffsetAt = entry + 12;
+    const size_t sizeAt = entry + 16;
     auto put32 = [](Bytes& bytes, size_t at, uint32_t value) {
         for (int k = 0; k < 4; ++k) bytes[at + k] = uint8_t(value >> (8 * k));
     };
@@ -209,6 +216,10 @@ TEST_F(BundleArchiveTest, DamagedArchivesFailCleanly) {
         {"cut through the data",
          [&](Bytes& b) { b.erase(b.begin() + 5, b.begin() + long(entry) - 5); }},
     };
+    // Undamaged, the same lookup succeeds.
+    archive_.reset("good.bnx");
+    EXPECT_EQ(ReadText(Resolve("damaged.txt")), content);
+    ASSERT_GT(good[sizeAt] | good[sizeAt + 1] << 8, 40);  // so that 40 cuts the data
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Bytes damaged = good;
@@ -216,11 +227,11 @@ TEST_F(BundleArchiveTest, DamagedArchivesFailCleanly) {
         WriteBytes("bad.bnx", damaged);
         archive_.reset("bad.bnx");
         testing::internal::CaptureStdout();
-        char out[512] = "a.txt";
+        char out[512] = "damaged.txt";
         EXPECT_EQ(archive_.resolve(out, out), 0);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(archive_.lastTempFile[0], '\0');
-        EXPECT_TRUE(TempFiles().empty());
+        EXPECT_TRUE(TempFiles("damaged.txt").empty());
     }
 }
 
