@@ -1,5 +1,6 @@
 #include "files/file_channel.h"
 
+#include <climits>
 #include <cstring>
 
 #include "files/fopen_case.h"
@@ -16,7 +17,7 @@ bool FileChannel::openRead(const char* name) {
     if (!file) return false;
     if (fseek(file, 0, SEEK_END) == 0) {
         const long length = ftell(file);
-        size = length > 0 ? int(length) : 0;
+        size = length <= 0 ? 0 : length >= INT_MAX ? INT_MAX : int(length);
     }
     fseek(file, 0, SEEK_SET);
     return true;

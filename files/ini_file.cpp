@@ -14,7 +14,12 @@ IniFile CurrentIniFile;
 
 namespace {
 
-void FlushAtHandOver() { CurrentIniFile.flush(); }
+// Before the process is replaced the changes go to disk once; should the
+// hand-over fail, the exit (from another working directory) has none left.
+void FlushAtHandOver() {
+    CurrentIniFile.flush();
+    CurrentIniFile.dirty = 0;
+}
 
 void FlushAndReleaseAtExit() {
     CurrentIniFile.flush();

@@ -169,6 +169,25 @@ TEST_F(BundleArchiveTest, FailuresReportAndSwitchTheArchiveOff) {
     EXPECT_EQ(out.find("can't open(1): a.txt"), std::string::npos);
 }
 
+TEST_F(BundleArchiveTest, UseBundleRepointsBothArchives) {
+    Pack("pack.bnx", {{"src/use.txt", "use"}}, false);
+    CreateArchives("");
+    PrimaryArchive->enabled = 0;
+    USEBUNDLE("pack.bnx", std::string(1500, 's').c_str());
+    char out[512];
+    EXPECT_EQ(PrimaryArchive->resolve("use.txt", out), 1);
+    EXPECT_TRUE(Exists(out));
+    USEBUNDLE("", "");
+    EXPECT_FALSE(Exists(out));
+    EXPECT_EQ(PrimaryArchive->enabled, 1);
+    EXPECT_STREQ(PrimaryArchive->path, "");
+    USEBUNDLE("x", std::string(1500, 's').c_str());
+    EXPECT_EQ(strlen(SecondaryArchive->path), 1023u);
+    ReleaseArchive(SecondaryArchive);
+    ReleaseArchive(PrimaryArchive);
+    EXPECT_EQ(PrimaryArchive, nullptr);
+}
+
 // One entry "damaged.txt" in an archive with offsets from the start: its data
 // comes first, then the directory entry 28 bytes before the end of the file.
 TEST_F(BundleArchiveTest, DamagedArchivesFailCleanly) {
