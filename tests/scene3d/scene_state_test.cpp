@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "core/debug_output.h"
+#include "scene3d/command_arguments.h"
+#include "scene3d/rainbows3d.h"
+#include "scene3d/state_commands.h"
+
+namespace {
+
+// Gives the commands a fresh scene and restores the global settings.
+class SceneCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scene_ = new Rainbows3D();
+    Scene3DInstance = scene_;
+  }
+  void TearDown() override {
+    Scene3DInstance = nullptr;
+    delete scene_;
+    Texture3DA = Texture3DB = -1;
+    Texture3DMode = 0;
+    CullSetting3D = 0;
+  }
+  Rainbows3D* scene_ = nullptr;
+};
+
+}  // namespace
+
+TEST(Scene3D, ConstructionGivesExactly4096EmptySlots) {
+  Rainbows3D scene;
+  EXPECT_EQ(scene.objectSlots.count, 4096);
+  EXPECT_EQ(scene.objectSlots.capacity, 4224);
+  EXPECT_EQ(scene.normalsMode, 2);
+  EXPECT_EQ(scene.frameFlag, 0);
+  EXPECT_EQ(scene.transformDepth, 0);
+  for (int s : {0, 4095}) {
+    const ObjectSlot* slot = scene.findSlot(s);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->loaded, 0);
+    EXPECT_EQ(slot->sceneFlag, 0);
+    EXPECT_EQ(slot->meshes.count, 0);
+    EXPECT_EQ(slot->textures.count, 0);
+  }
+  EXPECT_EQ(scene.findSlot(4095), &scene.objectSlots.data[4095]);
+  for (int s : {-1, 4096, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+    EXPECT_EQ(scene.findSlot(s), nullptr) << s;
+}
+
+TEST(Scene3D, FrameFlagAndCameraUp) {
+  Rainbows3D scene;
+  scene.setFrameFlag(1);
+  EXPECT_EQ(scene.frameFlag, 1);
+  scene.setFrameFlag(0);
+  EXPECT_EQ(scene.frameFlag, 0);
+  scene.setCameraUp(0, 0, -1);
+  EXPECT_EQ(scene.up[2], -1.0f);
+}
+
+TEST(CommandArguments, DrawSizesAreClampedAndLevelsBecomeBytes) {
+  const double nan = std::nan("");
+  struct SizeCase {
+    double in;
+    float out;
+  } sizes[] = {{0.5, 1.0f}, {1000, 512.0f}, {512, 512.0f}, {3.25, 3.25f}, {nan, 1.0f}, {-7, 1.0f}};
+  for (const SizeCase& c : sizes) EXPECT_EQ(ArgumentToDrawSize(c.in), c.out) << c.in;
+
+  struct LevelCase {
+    double in;
+    int out;
+  } levels[] = {{0.0, 0}, {0.5, 127}, {1.0, 255}, {2.0, 254}, {-1.0, 0}};
+  for (const LevelCase& c : levels) EXPECT_EQ(ArgumentToByteLevel(c.in), c.out) << c.in;
+}
+
+TEST_F(SceneCommands, TexModeTruncatesAndCullModeTakesTheSign) {
+  TEXMODE3D(2.9);
+  EXPECT_EQ(Texture3DMode, 2);
+  struct Case {
+    double sign;
+    int32_t setting;
+  } cases[] = {{0.2, 1}, {-3, -1}, {0, 0}, {1e300, 1}};
+  for (const Case& c : cases) {
+    CULLMODE3D(c.sign);
+    EXPECT_EQ(CullSetting3D, c.setting) << c.sign;
+  }
+}
+
+TEST_F(SceneCommands, ProjectLeavesTheOutputsAlone) {
+  double x = 1, y = 2, z = 3;
+  PROJECT3D(4, 5, 6, x, y, z);
+  EXPECT_EQ(x, 1);
+  EXPECT_EQ(y, 2);
+  EXPECT_EQ(z, 3);
+}
+
+TEST(DebugPrint, PrintsTheTextAndOneLineFeedInBothModes) {
+  for (int mode : {0, 1}) {
+    DebugOutput = mode;
+    ::testing::internal::CaptureStdout();
+    DEBUGPRINT("x");
+    std::fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "x\n") << mode;
+  }
+  DebugOutput = 0;
+}
