@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scene3d/normal_table.h"
+#include "swr/render_state.h"
 
 namespace {
 
@@ -173,6 +174,47 @@ TEST(MeshTriangles, TintedOnlyForColoursOtherThanWhiteAndBreaks) {
   black.buildTriangles();
   EXPECT_EQ(black.tinted, 1);
   EXPECT_FLOAT_EQ(black.groups.data[0].triangles.data[0].r, 0.0f);
+}
+
+TEST(MeshRenderMeshes, OneRecordedMeshPerGroupWithColoursOnlyWhenNeeded) {
+  std::vector<swr::Mesh>& table = swr::GlobalState().meshes;
+  MeshObjectX object;
+  SetPalette(object);
+  AddGroup(object, {kStrip, 0, 1, 2, 3});  // white
+  AddGroup(object, {0, 1, 2}, kBlackEntry);
+  for (float v : {0.0f, 0.0f, 0.25f}) object.vCoords.append(v);
+  const int before = static_cast<int>(table.size());
+  object.buildTriangles();
+
+  ASSERT_EQ(object.renderMeshes.count, 2);
+  EXPECT_EQ(object.renderMeshes.data[0], before);
+  EXPECT_EQ(object.renderMeshes.data[1], before + 1);
+  ASSERT_EQ(static_cast<int>(table.size()), before + 2);
+
+  const swr::Mesh& white = table[before];
+  EXPECT_EQ(white.indices, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+  ASSERT_EQ(white.vertices.size(), 6u);
+  const int32_t xs[] = {0, 1, 2, 2, 1, 3};  // the strip's corners in list order
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(white.vertices[i].x, xs[i] << 16) << i;
+  EXPECT_EQ(white.vertices[1].v, -0x4000);  // v = 0.25 drawn as -0.25
+  EXPECT_EQ(white.hasTexCoords, 1);
+  EXPECT_EQ(white.hasNormals, 1);
+  EXPECT_EQ(white.hasColors, 0);
+
+  const swr::Mesh& black = table[before + 1];
+  EXPECT_EQ(black.hasColors, 1);
+  EXPECT_EQ(black.vertices[0].r, 0);
+  EXPECT_EQ(black.vertices[0].g, 0);
+
+  // A rebuild records new meshes; an object without groups records none.
+  object.buildTriangles();
+  EXPECT_EQ(object.renderMeshes.data[0], before + 2);
+  MeshObjectX empty;
+  empty.renderMeshes.append(7);
+  empty.buildTriangles();
+  EXPECT_EQ(empty.renderMeshes.count, 1);
+  EXPECT_EQ(empty.renderMeshes.data[0], 7);
+  EXPECT_EQ(static_cast<int>(table.size()), before + 4);
 }
 
 TEST(MeshBounds, CentreAndRadiusOverEveryTriangleCorner) {

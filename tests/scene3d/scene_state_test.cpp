@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "core/debug_output.h"
 #include "scene3d/command_arguments.h"
 #include "scene3d/rainbows3d.h"
 #include "scene3d/state_commands.h"
+#include "swr/front_end.h"
+#include "swr/render_state.h"
 
 namespace {
 
@@ -78,14 +81,60 @@ TEST(CommandArguments, DrawSizesAreClampedAndLevelsBecomeBytes) {
 TEST_F(SceneCommands, TexModeTruncatesAndCullModeTakesTheSign) {
   TEXMODE3D(2.9);
   EXPECT_EQ(Texture3DMode, 2);
+
+  const int32_t& rendererCull = swr::GlobalState().geometryStage.cullMode;
   struct Case {
     double sign;
     int32_t setting;
-  } cases[] = {{0.2, 1}, {-3, -1}, {0, 0}, {1e300, 1}};
+    int32_t rendererMode;  // 0 none, 1 back faces, 2 front faces
+  } cases[] = {{0.2, 1, 1}, {-3, -1, 2}, {0, 0, 0}, {1e300, 1, 1}};
   for (const Case& c : cases) {
     CULLMODE3D(c.sign);
     EXPECT_EQ(CullSetting3D, c.setting) << c.sign;
+    EXPECT_EQ(rendererCull, c.rendererMode) << c.sign;
   }
+  // Any other mode leaves the renderer's culling as it was.
+  swr::CullFace(swr::FaceFront);
+  scene_->setCullMode(2);
+  EXPECT_EQ(rendererCull, 2);
+}
+
+TEST_F(SceneCommands, CameraReplacesTheViewAndResetsTheTransformStack) {
+  swr::RenderState& state = swr::GlobalState();
+  auto top = [&state] {
+    const int32_t* m = state.modelView[state.modelViewTop];
+    return std::vector<int32_t>(m, m + 16);
+  };
+  swr::LoadIdentity();
+  swr::LookAt(1, 2, 10, 0, 0, 0, 0, 1, 0);
+  const std::vector<int32_t> firstView = top();
+  swr::LookAt(-4, 0, 3, 0, 1, 0, 0, 0, -1);
+  const std::vector<int32_t> secondView = top();
+  swr::LoadIdentity();
+
+  scene_->transformDepth = 3;
+  TransformEntry& entry = scene_->transformStack[0];
+  entry.position[0] = 5;
+  entry.scale[1] = 2;
+  entry.rotationCount = 2;
+  entry.matrixCount = 1;
+  entry.base[3] = 7;
+  entry.composed = 0;
+  CAMERA3D(1, 2, 10, 0, 0, 0);  // up (0, 1, 0) from construction on
+  EXPECT_EQ(top(), firstView);
+  EXPECT_EQ(scene_->transformDepth, 0);
+  EXPECT_EQ(entry.position[0], 0.0f);
+  EXPECT_EQ(entry.scale[1], 1.0f);
+  EXPECT_EQ(entry.rotationCount, 0);
+  EXPECT_EQ(entry.matrixCount, 0);
+  EXPECT_EQ(entry.base[3], 0.0f);
+  EXPECT_EQ(entry.base[15], 1.0f);
+  EXPECT_EQ(entry.composed, 1);
+
+  // A second camera replaces the first view and uses the stored up vector.
+  CAMERAUP3D(0, 0, -1);
+  CAMERA3D(-4, 0, 3, 0, 1, 0);
+  EXPECT_EQ(top(), secondView);
 }
 
 TEST_F(SceneCommands, ProjectLeavesTheOutputsAlone) {
