@@ -32,6 +32,9 @@ class IniFile {
   void flush();
   // The first section of that name (ignoring case), or null.
   IniSection* findSection(const char* name);
+  // The value of the first key named `key` in the first section named
+  // `section` (both ignoring case), or "NO_DATA".
+  DynString getValue(const DynString& section, const DynString& key);
 };
 
 // The INI file of the BASIC commands.
