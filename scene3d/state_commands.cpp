@@ -4,6 +4,8 @@
 
 #include "core/debug_output.h"
 #include "core/dyn_string.h"
+#include "core/number_array.h"
+#include "core/typed_array.h"
 #include "scene3d/command_arguments.h"
 #include "scene3d/rainbows3d.h"
 
@@ -88,3 +90,12 @@ void RESERVED3D7() {}
 double RESERVED3D8(double, const DynString&, const DynString&) { return 0; }
 
 void RESERVED3D9(const DynString&) {}
+
+void RESERVED3D10(NumberArray& levels) {
+  const int n = levels.dim0;
+  TypedArray<uint8_t> bytes;
+  bytes.dim(n);
+  for (int i = 0; i < n; ++i) *bytes.at(i) = ArgumentToByteLevel(*levels.at(i));
+  const uint8_t* first = bytes.at(0);
+  Scene3DInstance->reservedHook10(first, n);
+}

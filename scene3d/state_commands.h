@@ -3,6 +3,7 @@
 #pragma once
 
 class DynString;
+class NumberArray;
 
 // Camera and state.
 void CAMERA3D(double eyeX, double eyeY, double eyeZ, double targetX, double targetY, double targetZ);
@@ -34,3 +35,6 @@ void RESERVED3D6(double a);
 void RESERVED3D7();
 double RESERVED3D8(double a, const DynString& b, const DynString& c);
 void RESERVED3D9(const DynString& text);
+// Hands the elements, as levels 0.0 to 1.0 turned into bytes, to the scene;
+// an empty or undimensioned array ends the program with error 9.
+void RESERVED3D10(NumberArray& levels);

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "core/debug_output.h"
+#include "core/number_array.h"
 #include "scene3d/command_arguments.h"
 #include "scene3d/rainbows3d.h"
 #include "scene3d/state_commands.h"
 #include "swr/front_end.h"
 #include "swr/render_state.h"
+#include "tests/files/ends_with_error.h"
 
 namespace {
 
@@ -154,4 +156,18 @@ TEST(DebugPrint, PrintsTheTextAndOneLineFeedInBothModes) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "x\n") << mode;
   }
   DebugOutput = 0;
+}
+
+TEST_F(SceneCommands, ReservedLevelsNeedAFilledArray) {
+  NumberArray levels;
+  levels.dimFromList(3, 0.0, 0.5, 1.0);
+  RESERVED3D10(levels);  // goes on
+  NumberArray neverDimensioned;
+  EXPECT_ENDS_WITH_ERROR(RESERVED3D10(neverDimensioned), 9);
+  EXPECT_ENDS_WITH_ERROR(
+      {
+        levels.dim(0);
+        RESERVED3D10(levels);
+      },
+      9);
 }
