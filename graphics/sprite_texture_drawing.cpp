@@ -12,7 +12,8 @@
 namespace {
 
 // The parabola approximation of the sine of an angle in degrees, in 32-bit
-// floats.
+// floats. The angle is brought into 0..360 with a remainder, so any angle
+// takes the same few steps.
 float FastSin(float a) {
     if (!std::isfinite(a)) a = 0.0f;
     if (a > 360.0f) {
@@ -113,6 +114,7 @@ void SpriteTexture::rotated(float angle, SpriteTexture& out) const {
     out.colourKey = colourKey;
     out.hasKeyPixels = 0;
 
+    if (!std::isfinite(angle)) angle = 0.0f;
     auto sinA = static_cast<int64_t>(FastSin(angle) * 65536.0f);
     auto cosA = static_cast<int64_t>(FastSin(angle + 90.0f) * 65536.0f);
     int64_t half = side >> 1;
