@@ -14,8 +14,8 @@ void HardwareFault(const std::string& kind, const std::string& detail) {
         std::fflush(stderr);
         std::abort();
     }
-    static std::set<std::string> reported;
-    if (!reported.insert(kind).second) return;
+    static auto* reported = new std::set<std::string>;  // kept through exit handlers
+    if (!reported->insert(kind).second) return;
     std::fprintf(stderr, "vo2v: %s: %s (further reports of this kind are not shown)\n",
                  kind.c_str(), detail.c_str());
 }

@@ -1,6 +1,7 @@
 #include "swr/matrices.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "swr/fixed_point.h"
@@ -109,25 +110,31 @@ void PerspectiveMatrix(std::int32_t out[16], std::int32_t fovy, std::int32_t asp
 
 namespace {
 
-// 1/|v| in 16.16 of a vector whose squared length (16.16, summed in 64 bits)
-// may exceed 32 bits: the length is scaled down by powers of 4 until it fits
-// and the reciprocal square root scaled back.
-std::int32_t InverseLength(const std::int32_t v[3])
+std::int64_t SquaredLength(const std::int32_t v[3])
 {
     std::int64_t squared = 0;
     for (int k = 0; k < 3; ++k)
         squared += static_cast<std::int64_t>(v[k]) * v[k];
-    squared >>= 16;
-    int halvings = 0;
-    while (squared > 0x7fffffff) {
-        squared >>= 2;
-        ++halvings;
-    }
-    return FixRsqrt(static_cast<std::int32_t>(squared)) >> halvings;
+    return squared >> 16;
 }
 
-void Scale(std::int32_t v[3], std::int32_t k)
+// Scales v to unit length with the reciprocal square root of its squared
+// length, the squares summed in 64 bits. A vector too long for that length
+// to fit 32 bits (181 units or more) is first shifted down to about one unit,
+// which keeps its direction.
+void Normalise(std::int32_t v[3])
 {
+    if (SquaredLength(v) > 0x7fffffff) {
+        std::int32_t largest = 0;
+        for (int k = 0; k < 3; ++k)
+            largest = std::max(largest, v[k] < 0 ? -(v[k] + 1) : v[k]);
+        int shift = 0;
+        while ((largest >> shift) >= 0x20000)
+            ++shift;
+        for (int k = 0; k < 3; ++k)
+            v[k] >>= shift;
+    }
+    const std::int32_t k = FixRsqrt(static_cast<std::int32_t>(SquaredLength(v)));
     for (int i = 0; i < 3; ++i)
         v[i] = Mul16(v[i], k);
 }
@@ -152,10 +159,10 @@ void LookAtMatrix(std::int32_t out[16], const std::int32_t eye[3], const std::in
     std::int32_t f[3];
     for (int k = 0; k < 3; ++k)
         f[k] = WrapSub(centre[k], eye[k]);
-    Scale(f, InverseLength(f));
+    Normalise(f);
     std::int32_t s[3];
     Cross(f, up, s);
-    Scale(s, InverseLength(s));
+    Normalise(s);
     std::int32_t u[3];
     Cross(s, f, u);
 
