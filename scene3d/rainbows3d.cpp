@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/vo2v_screen.h"
 #include "swr/front_end.h"
 
 Rainbows3D* Scene3DInstance = nullptr;
@@ -84,6 +85,12 @@ void Rainbows3D::setCullMode(int32_t mode) {
     default:
       break;
   }
+}
+
+void Rainbows3D::clearDepth() {
+  Vo2vScreen& screen = ScreenInstance;
+  if (screen.depthBuffer == nullptr) return;  // no display open
+  std::memset(screen.depthBuffer, 0xFF, static_cast<size_t>(screen.width) * screen.height * sizeof(uint16_t));
 }
 
 void Rainbows3D::setFrameFlag(uint8_t value) {

@@ -61,6 +61,9 @@ class Rainbows3D {
               float upY, float upZ);
   // 0 no culling, 1 back faces, -1 front faces; other modes change nothing.
   void setCullMode(int32_t mode);
+  // Empties the screen's depth buffer: every value 0xFFFF, so 3D pixels
+  // drawn later pass the depth test as on a fresh frame.
+  void clearDepth();
   void setFrameFlag(uint8_t value);
 
   // Drawing hooks; this platform draws none of them.

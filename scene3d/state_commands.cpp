@@ -37,6 +37,8 @@ void CULLMODE3D(double sign) {
   Scene3DInstance->setCullMode(mode);
 }
 
+void CLEARDEPTH3D() { Scene3DInstance->clearDepth(); }
+
 void TEXMODE3D(double mode) { Texture3DMode = TruncateToInt(mode); }
 
 int ProjectPoint(float, float, float, float*, float*, float*) { return 0; }

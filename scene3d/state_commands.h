@@ -9,6 +9,7 @@ class NumberArray;
 void CAMERA3D(double eyeX, double eyeY, double eyeZ, double targetX, double targetY, double targetZ);
 void CAMERAUP3D(double x, double y, double z);
 void CULLMODE3D(double sign);
+void CLEARDEPTH3D();
 void TEXMODE3D(double mode);
 
 // Auxiliary commands. This platform projects nothing and draws no 3D lines

@@ -1,19 +1,20 @@
 // A model's recorded mesh drawn through the renderer with the scene's camera,
-// culling and a depth test, into buffers of the screen's size.
+// culling and a depth test into the simulated screen's back buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "scene3d/mesh_object.h"
 #include "scene3d/rainbows3d.h"
 #include "scene3d/state_commands.h"
 #include "swr/front_end.h"
+#include "tests/support/open_display.h"
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+constexpr int kWidth = display::Width;
+constexpr int kHeight = display::Height;
 constexpr uint16_t kBackground = 0x1234;
 constexpr uint16_t kEmptyDepth = 0xFFFF;
 
@@ -21,9 +22,9 @@ class SceneDrawing : public ::testing::Test {
  protected:
   void SetUp() override {
     Scene3DInstance = &scene_;
-    colour_.assign(kWidth * kHeight, kBackground);
-    depth_.assign(kWidth * kHeight, kEmptyDepth);
-    swr::Reset(colour_.data(), depth_.data(), kWidth, kHeight);
+    display::Open();
+    std::fill(ScreenInstance.backBuffer, ScreenInstance.backBuffer + kWidth * kHeight, kBackground);
+    std::fill(ScreenInstance.depthBuffer, ScreenInstance.depthBuffer + kWidth * kHeight, kEmptyDepth);
     swr::Viewport(0, 0, kWidth, kHeight);
     swr::Perspective(60, static_cast<float>(kWidth) / kHeight, 1, 100);
     swr::EnableDepthTest(1);
@@ -31,7 +32,6 @@ class SceneDrawing : public ::testing::Test {
     CAMERA3D(0, 0, 5, 0, 0, 0);
   }
   void TearDown() override {
-    swr::Reset(nullptr, nullptr, 0, 0);
     Scene3DInstance = nullptr;
     CullSetting3D = 0;
   }
@@ -62,12 +62,10 @@ class SceneDrawing : public ::testing::Test {
     swr::DrawMeshes(model.renderMeshes.data[0], 1);
   }
 
-  uint16_t pixel(int x, int y) const { return colour_[x + y * kWidth]; }
-  uint16_t depthAt(int x, int y) const { return depth_[x + y * kWidth]; }
+  uint16_t pixel(int x, int y) const { return display::Pixel(x, y); }
+  uint16_t depthAt(int x, int y) const { return ScreenInstance.depthBuffer[x + y * kWidth]; }
 
   Rainbows3D scene_;
-  std::vector<uint16_t> colour_;
-  std::vector<uint16_t> depth_;
 };
 
 constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
@@ -114,4 +112,23 @@ TEST_F(SceneDrawing, NearerTrianglesHideFartherOnesInAnyOrder) {
   drawTriangle(1, kBlue);  // nearer: drawn
   EXPECT_EQ(pixel(160, 120), kBlue565);
   EXPECT_LT(depthAt(160, 120), redDepth);
+}
+
+TEST_F(SceneDrawing, ClearDepthLetsLaterPixelsThrough) {
+  // A depth buffer of zeros hides everything.
+  std::fill(ScreenInstance.depthBuffer, ScreenInstance.depthBuffer + kWidth * kHeight, 0);
+  drawTriangle(0, kRed);
+  EXPECT_EQ(pixel(160, 120), kBackground);
+
+  CLEARDEPTH3D();
+  for (int i = 0; i < kWidth * kHeight; ++i) ASSERT_EQ(ScreenInstance.depthBuffer[i], kEmptyDepth) << i;
+  drawTriangle(0, kRed);
+  EXPECT_EQ(pixel(160, 120), kRed565);
+
+  // A farther triangle is hidden until the depth is cleared again.
+  drawTriangle(-1, kGreen);
+  EXPECT_EQ(pixel(160, 120), kRed565);
+  CLEARDEPTH3D();
+  drawTriangle(-1, kGreen);
+  EXPECT_EQ(pixel(160, 120), kGreen565);
 }
