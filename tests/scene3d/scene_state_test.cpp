@@ -53,6 +53,14 @@ TEST(Scene3D, ConstructionGivesExactly4096EmptySlots) {
   EXPECT_EQ(scene.findSlot(4095), &scene.objectSlots.data[4095]);
   for (int s : {-1, 4096, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
     EXPECT_EQ(scene.findSlot(s), nullptr) << s;
+
+  // A filled slot is released with the scene.
+  ObjectSlot& last = *scene.findSlot(4095);
+  last.meshes.append(MeshObjectX());
+  last.meshes.data[0].groups.append(VertexGroup());
+  last.meshes.data[0].groups.data[0].packed.append(PackedVertex());
+  last.textures.append(3);
+  last.loaded = 1;
 }
 
 TEST(Scene3D, FrameFlagAndCameraUp) {
