@@ -53,4 +53,14 @@ add_custom_command(OUTPUT ${PICTURE_FILES}
   COMMENT "Generating the game's pictures")
 list(APPEND GAME_DATA ${PICTURE_FILES})
 
+# The pictures packed into the game's resource archive, so that they can come
+# from the archive alone.
+if(TARGET bnxpack)
+  add_custom_command(OUTPUT ${VO2V_BIN_DIR}/VO2V_7KR.bnx
+    COMMAND bnxpack ${VO2V_BIN_DIR}/VO2V_7KR.bnx ${PICTURE_FILES} ${VO2V_BIN_DIR}/grafica/fa_giallo.png
+    DEPENDS bnxpack ${PICTURE_FILES} ${VO2V_BIN_DIR}/grafica/fa_giallo.png
+    COMMENT "Packing the pictures into VO2V_7KR.bnx")
+  list(APPEND GAME_DATA ${VO2V_BIN_DIR}/VO2V_7KR.bnx)
+endif()
+
 add_custom_target(game_data ALL DEPENDS ${GAME_DATA})

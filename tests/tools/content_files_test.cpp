@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/runtime_picture.h"
 #include "tools/content/glyph_font.h"
 #include "tools/content/picture.h"
 
@@ -20,9 +21,10 @@ std::vector<unsigned char> readBytes(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Through the runtime's readers, with the game's transparent colour.
 Picture picture(const std::string& name) {
   Picture pic;
-  EXPECT_TRUE(readPng(binPath("grafica/" + name + ".png"), pic)) << name;
+  EXPECT_TRUE(ReadWithRuntime(binPath("grafica/" + name + ".png"), 0x8000ff, pic)) << name;
   return pic;
 }
 
@@ -177,55 +179,41 @@ TEST(ContentFonts, ScalableFontHoldsTheSourceGlyphs) {
   EXPECT_FALSE(font.cell('A', 5, 0));  // the spacing column
 }
 
-// A font picture is 16 x 8 cells of 8 x 10 pixels, cell i for character i.
-TEST(ContentFonts, FontPicturesHoldOneGlyphPerCell) {
-  const GlyphFont font = sourceFont();
-  const Picture yellow = picture("fa_giallo");
+// A font picture is 16 x 8 cells of 8 x 10 pixels, cell i for character i:
+// the glyph one pixel in from the cell's corner, bright on a dark outline,
+// the rest transparent.
+void expectOneGlyphPerCell(const Picture& pic, const GlyphFont& font) {
+  ASSERT_EQ(pic.width(), 128);
+  ASSERT_EQ(pic.height(), 80);
   for (int code = 0; code < 128; ++code) {
     const int x = (code % 16) * 8, y = (code / 16) * 10;
     bool hasGlyph = false;
-    for (int col = 0; col < 6; ++col)
+    for (int col = 0; col < 6; ++col) {
       for (int row = 0; row < 8; ++row) {
         hasGlyph = hasGlyph || font.cell(code, col, row);
-        // The glyph sits one pixel in from the cell's corner, bright on a
-        // dark outline or nothing.
-        const Rgba c = yellow.at(x + 1 + col, y + 1 + row);
+        const Rgba c = pic.at(x + 1 + col, y + 1 + row);
         ASSERT_EQ(c.opaque() && c.r > 200, font.cell(code, col, row)) << code;
       }
-    EXPECT_EQ(anyOpaque(yellow, x, y, 8, 10), hasGlyph) << code;
+    }
+    EXPECT_EQ(anyOpaque(pic, x, y, 8, 10), hasGlyph) << code;
   }
+}
+
+TEST(ContentFonts, FontPicturesHoldOneGlyphPerCell) {
+  const GlyphFont font = sourceFont();
+  expectOneGlyphPerCell(picture("fa_giallo"), font);
 
   // The start-up font is a 24-bit BMP keyed on black: glyphs drawn in
   // anything but black on a black ground.
   const std::vector<unsigned char> bmp = readBytes("smalfont.bmp");
-  ASSERT_GE(bmp.size(), 54u);
-  auto le = [&](size_t at, int n) {
-    unsigned v = 0;
-    for (int i = n - 1; i >= 0; --i) v = v << 8 | bmp[at + size_t(i)];
-    return v;
-  };
+  ASSERT_GE(bmp.size(), 30u);
   EXPECT_EQ(bmp[0], 'B');
   EXPECT_EQ(bmp[1], 'M');
-  EXPECT_EQ(le(14, 4), 40u);
-  EXPECT_EQ(le(18, 4), 128u);
-  EXPECT_EQ(le(22, 4), 80u);
-  EXPECT_EQ(le(28, 2), 24u);
-  ASSERT_EQ(bmp.size(), 54u + 128 * 3 * 80);
-  auto pixel = [&](int x, int y) {  // rows stored bottom-up
-    const size_t at = 54 + size_t(79 - y) * 128 * 3 + size_t(x) * 3;
-    return unsigned(bmp[at]) | unsigned(bmp[at + 1]) << 8 | unsigned(bmp[at + 2]) << 16;
-  };
-  for (int code = 0; code < 128; ++code) {
-    const int x = (code % 16) * 8, y = (code / 16) * 10;
-    for (int col = 0; col < 6; ++col) {
-      for (int row = 0; row < 8; ++row) {
-        if (font.cell(code, col, row)) {
-          ASSERT_NE(pixel(x + 1 + col, y + 1 + row), 0u) << code;
-        }
-      }
-    }
-  }
-  EXPECT_EQ(pixel(0, 0), 0u);
+  EXPECT_EQ(bmp[14], 40);  // Windows info header
+  EXPECT_EQ(bmp[28], 24);  // bits per pixel
+  Picture start;
+  ASSERT_TRUE(ReadWithRuntime(binPath("smalfont.bmp"), 0, start));
+  expectOneGlyphPerCell(start, font);
 }
 
 TEST(ContentGameFiles, LevelFilesAndDefaultHighScores) {
