@@ -5,11 +5,22 @@ file(GLOB CONTENT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/content/
 add_library(vo2vcontent STATIC ${CONTENT_SOURCES})
 target_include_directories(vo2vcontent PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(vo2vcontent PUBLIC PNG::PNG)
-foreach(tool make_font make_levels make_pictures check_levels)
+foreach(tool make_font make_levels make_high_scores make_pictures)
   if(TARGET ${tool})
     target_link_libraries(${tool} PRIVATE vo2vcontent)
   endif()
 endforeach()
+
+# The level check searches millions of states; it runs without the
+# sanitizers even in a sanitizer build, with its own copy of the content code.
+if(TARGET check_levels)
+  target_link_libraries(check_levels PRIVATE PNG::PNG)
+  target_sources(check_levels PRIVATE ${CONTENT_SOURCES})
+  if(VO2V_SANITIZE)
+    target_compile_options(check_levels PRIVATE -fno-sanitize=all)
+    target_link_options(check_levels PRIVATE -fno-sanitize=all)
+  endif()
+endif()
 
 set(ART_DIR ${CMAKE_CURRENT_SOURCE_DIR}/art)
 set(LEVEL_DIR ${CMAKE_CURRENT_SOURCE_DIR}/levels)

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "files/bundle_archive.h"
 #include "platform/seam.h"
+#include "tests/files/scratch_dir.h"
 #include "tests/tools/runtime_picture.h"
 
 namespace {
@@ -18,27 +20,20 @@ const char* const kPictureNames[] = {
     "7k_gameover", "7k_storia", "7k_menuscr", "7k_initscr",  "7k_fine",     "fa_giallo",
 };
 
-class ArchiveOnly : public testing::Test {
+// A fresh working directory holding nothing but the game's archive.
+class ArchiveOnly : public ScratchDir {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vo2v_archive_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    previous_ = cwd;
-    const std::string setup = "cp '" + std::string(VO2V_BIN_DIR) + "/VO2V_7KR.bnx' '" + dir_ + "/' && mkdir -p '" +
+    ScratchDir::SetUp();
+    const std::string setup = "cp '" + std::string(VO2V_BIN_DIR) + "/VO2V_7KR.bnx' . && mkdir -p '" +
                               seam::DevicePath("/mnt/sd/") + "'";
     ASSERT_EQ(system(setup.c_str()), 0);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
     archive_.reset("VO2V_7KR.bnx");
   }
   void TearDown() override {
     archive_.reset(nullptr);
-    if (chdir(previous_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previous_;
-    EXPECT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
+    ScratchDir::TearDown();
   }
-  std::string dir_, previous_;
   BundleArchive archive_;
 };
 
