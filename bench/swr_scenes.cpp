@@ -8,6 +8,7 @@
 // ones included), counted once per scene outside the timing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -188,9 +189,12 @@ public:
         s.rasterizer.rasterizeTriangle<swr::ShaderConfig<0, 0, 0, 0>>(a, b, c);
         s.colourBuffer = savedColour;
         s.depthBuffer = savedDepth;
-        for (std::uint16_t& pixel : colour) {
-            pixels += pixel != 0;
-            pixel = 0;
+        // Only the rows the triangle spans can hold its pixels.
+        const int top = std::max(std::min({a.y, b.y, c.y}) >> 4, 0);
+        const int bottom = std::min((std::max({a.y, b.y, c.y}) >> 4) + 1, Height);
+        for (int i = top * Width; i < bottom * Width; ++i) {
+            pixels += colour[i] != 0;
+            colour[i] = 0;
         }
     }
     void drawLine(const swr::ClipVertex&, const swr::ClipVertex&) override {}

@@ -40,8 +40,9 @@ struct PixelValues {
         return p;
     }
 
-    // Adds the per-pixel steps d to the fields in use (wrapping).
-    template <class Config>
+    // Adds the per-pixel steps d to the fields in use (wrapping). The colour
+    // may be left alone when its steps are known to be zero.
+    template <class Config, bool StepColour = true>
     void step(const PixelValues& d)
     {
         if (Config::Depth)
@@ -50,7 +51,7 @@ struct PixelValues {
             u = WrapAdd(u, d.u);
             v = WrapAdd(v, d.v);
         }
-        if (Config::Color) {
+        if (Config::Color && StepColour) {
             r = WrapAdd(r, d.r);
             g = WrapAdd(g, d.g);
             b = WrapAdd(b, d.b);
@@ -67,8 +68,8 @@ public:
         : colour_(s.colourBuffer), depth_(s.depthBuffer), pitch_(s.pitch), texels_(s.texels),
           textureWidth_(static_cast<std::uint32_t>(s.textureWidth)),
           columnScale_(static_cast<std::uint32_t>(s.textureWidth - 1)),
-          rowScale_(static_cast<std::uint32_t>(s.textureHeight - 1)), key_(s.colorKey),
-          keyOn_(s.colorKeyOn != 0 ? 1u : 0u)
+          rowScale_(static_cast<std::uint32_t>(s.textureHeight - 1)),
+          key_(s.colorKeyOn != 0 ? s.colorKey : NoKey)
     {
     }
 
@@ -90,7 +91,7 @@ public:
             const std::uint32_t value = combine(texel, p);
             // A keyed texel keeps the pixel. Selecting with a mask rather than
             // branching keeps patterned textures free of mispredictions.
-            const std::uint32_t keep = 0u - (keyOn_ & static_cast<std::uint32_t>(texel == key_));
+            const std::uint32_t keep = 0u - static_cast<std::uint32_t>(texel == key_);
             colour_[i] = static_cast<std::uint16_t>((colour_[i] & keep) | (value & ~keep));
             return;
         }
@@ -142,6 +143,9 @@ public:
     }
 
 private:
+    // A key no 16-bit texel can equal: the key when keying is off.
+    static constexpr std::uint32_t NoKey = 0x10000;
+
     std::uint16_t* colour_;
     std::uint16_t* depth_;
     std::int32_t pitch_;
@@ -150,7 +154,6 @@ private:
     std::uint32_t columnScale_;
     std::uint32_t rowScale_;
     std::uint32_t key_;
-    std::uint32_t keyOn_;
 };
 
 } // namespace swr

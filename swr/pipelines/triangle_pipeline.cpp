@@ -306,11 +306,23 @@ private:
         constexpr int Z = Config::Depth ? 1 : 0;
         PixelValues p = PixelValues::from<Config>(v[0], v + Z);
         const PixelValues step = PixelValues::from<Config>(g.ddx[0], g.ddx + Z);
-        std::int32_t index = y * rules.pitch() + start;
+        const std::int32_t first = y * rules.pitch() + start;
         const std::int32_t last = y * rules.pitch() + end;
+        // A colour that does not change along the row (flat-coloured
+        // polygons) need not be stepped: same values, fewer registers.
+        if (Config::Color && step.r == 0 && step.g == 0 && step.b == 0)
+            fill<false>(rules, first, last, p, step);
+        else
+            fill<true>(rules, first, last, p, step);
+    }
+
+    template <bool StepColour>
+    static void fill(const PixelRules<Config>& rules, std::int32_t index, std::int32_t last, PixelValues p,
+                     const PixelValues& step)
+    {
         for (; index < last; ++index) {
             rules.apply(index, p);
-            p.template step<Config>(step);
+            p.template step<Config, StepColour>(step);
         }
     }
 };
