@@ -63,10 +63,11 @@ Settings ReadSettings(const char* (*lookup)(const char*), const std::string& exe
 }
 
 const Settings& CurrentSettings() {
-    static const Settings settings = ReadSettings(
+    // Never destroyed: exit handlers of the program still reach the hardware.
+    static const Settings* settings = new Settings(ReadSettings(
         [](const char* name) -> const char* { return std::getenv(name); }, ExecutableDirectory(),
-        std::getenv("DISPLAY") != nullptr && std::getenv("DISPLAY")[0] != '\0');
-    return settings;
+        std::getenv("DISPLAY") != nullptr && std::getenv("DISPLAY")[0] != '\0'));
+    return *settings;
 }
 
 }  // namespace sim

@@ -1,0 +1,3 @@
+#include "core/debug_output.h"
+
+int DebugOutput = 0;

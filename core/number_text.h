@@ -1,0 +1,17 @@
+// How numbers become text where no format is given, and FORMATNUMBER$.
+#pragma once
+
+#include "core/dyn_string.h"
+
+// Room FormatNumber needs in its buffer for any precision it accepts.
+constexpr int kNumberTextSize = 32;
+
+// Writes the value with `precision` significant digits (1 to 17; every caller
+// passes 10) into `buffer` (kNumberTextSize bytes): no zero before the point,
+// no trailing zeros or point; exponent form outside 1e-4 <= |value| < 1e10.
+// Zero comes out as ".0": the DynString conversions turn it into "0".
+char* FormatNumber(double value, int precision, char* buffer);
+
+// The value with a fixed number of decimals, padded with blanks on the left to
+// `width` characters (on the right when the width is negative).
+DynString FORMATNUMBER_S(double width, double decimals, double value);

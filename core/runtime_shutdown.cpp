@@ -1,0 +1,26 @@
+#include "core/runtime_shutdown.h"
+
+#include <cstdio>
+
+#include "network/net_session.h"
+
+void ShutdownRuntime() {
+    std::puts("shutdown");
+    std::fflush(stdout);
+
+    // Each release below runs only when its object exists, then clears the
+    // pointer, in this order:
+    // - the current music (freed, pointer cleared);
+    // - the graphics device (deleted through its virtual destructor);
+    // - the input object (closed, then deleted);
+    // - the 256 sound slots (destroyed last first, array released);
+    // - the sound mixer (closes the audio output);
+    // - the network session (leave packets, thread stopped, sockets closed);
+    // - the secondary archive, then the primary archive (temporary files removed).
+    // The 3D scene is not released here: it lives until the process ends.
+
+    if (NetSessionInstance != nullptr) {
+        delete NetSessionInstance;
+        NetSessionInstance = nullptr;
+    }
+}

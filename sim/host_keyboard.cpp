@@ -1,0 +1,55 @@
+#include "sim/host_keyboard.h"
+
+#include "sim/gpio_buttons.h"
+
+namespace sim {
+
+namespace {
+
+struct KeyButton {
+    SDLKey key;
+    uint32_t bit;
+};
+
+constexpr KeyButton kKeys[] = {
+    {SDLK_x, GpioButtons::kB},           {SDLK_z, GpioButtons::kA},
+    {SDLK_a, GpioButtons::kX},           {SDLK_s, GpioButtons::kY},
+    {SDLK_RETURN, GpioButtons::kStart},
+    {SDLK_BACKSPACE, GpioButtons::kSelect}, {SDLK_q, GpioButtons::kL},
+    {SDLK_w, GpioButtons::kR},           {SDLK_PAGEUP, GpioButtons::kVolumeUp},
+    {SDLK_PAGEDOWN, GpioButtons::kVolumeDown}, {SDLK_SPACE, GpioButtons::kClick},
+};
+
+}  // namespace
+
+void HostKeyboard::SetKey(SDLKey key, bool down) {
+    switch (key) {
+        case SDLK_UP: up_ = down; return;
+        case SDLK_DOWN: down_ = down; return;
+        case SDLK_LEFT: left_ = down; return;
+        case SDLK_RIGHT: right_ = down; return;
+        default: break;
+    }
+    for (const KeyButton& k : kKeys) {
+        if (k.key != key) continue;
+        if (down)
+            buttons_ |= k.bit;
+        else
+            buttons_ &= ~k.bit;
+    }
+}
+
+uint32_t HostKeyboard::ButtonWord() const {
+    // The eight stick directions, indexed by vertical (up, none, down) and
+    // horizontal (left, none, right) position.
+    static constexpr uint32_t kStick[3][3] = {
+        {GpioButtons::kUpLeft, GpioButtons::kUp, GpioButtons::kUpRight},
+        {GpioButtons::kLeft, 0, GpioButtons::kRight},
+        {GpioButtons::kDownLeft, GpioButtons::kDown, GpioButtons::kDownRight},
+    };
+    int v = (down_ ? 1 : 0) - (up_ ? 1 : 0) + 1;
+    int h = (right_ ? 1 : 0) - (left_ ? 1 : 0) + 1;
+    return buttons_ | kStick[v][h];
+}
+
+}  // namespace sim
