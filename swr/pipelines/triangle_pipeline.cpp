@@ -359,13 +359,11 @@ struct PickTriangle {
         &RasterizerSubdivAffine::rasterizeTriangle<Config>;
 };
 
-constexpr auto TriangleRoutines = MakeRoutineTable<RasterizerSubdivAffine::TriangleRoutine, PickTriangle>();
-
 } // namespace
 
 RasterizerSubdivAffine::TriangleRoutine TriangleRoutineFor(int configIndex)
 {
-    return TriangleRoutines[static_cast<std::size_t>(configIndex & 15)];
+    return RoutineAt<RasterizerSubdivAffine::TriangleRoutine, PickTriangle>(configIndex);
 }
 
 } // namespace swr
