@@ -98,6 +98,39 @@ public:
         colour_[i] = static_cast<std::uint16_t>(combine(0, p));
     }
 
+    // The textured and coloured combine for one colour (r, g, b) that holds
+    // over a whole triangle, tabled by texel channel: entries 0-31 hold the
+    // red field's part for each 5-bit red, 32-95 the green part for each
+    // 6-bit green, 96-127 the blue part. Their sum is what combine() adds up.
+    static constexpr int FlatColourEntries = 128;
+    static void tableFlatColour(std::int32_t r, std::int32_t g, std::int32_t b, std::uint32_t* parts)
+    {
+        const auto ur = static_cast<std::uint32_t>(r), ug = static_cast<std::uint32_t>(g);
+        const auto ub = static_cast<std::uint32_t>(b);
+        for (std::uint32_t c = 0; c < 32; ++c) {
+            parts[c] = (((c << 3) * ur) >> 19) << 11;
+            parts[96 + c] = ((c << 3) * ub) >> 19;
+        }
+        for (std::uint32_t c = 0; c < 64; ++c)
+            parts[32 + c] = (((c << 2) * ug) >> 18) << 5;
+    }
+
+    // apply() for a textured, coloured, unlit pipeline whose colour is the
+    // one tabled in parts.
+    void applyFlatColour(std::int32_t i, const PixelValues& p, const std::uint32_t* parts) const
+    {
+        if (Config::Depth) {
+            const std::uint32_t d = static_cast<std::uint32_t>(p.z) >> 16;
+            if (depth_[i] < d)
+                return;
+            depth_[i] = static_cast<std::uint16_t>(d);
+        }
+        const std::uint32_t texel = fetch(p.u, p.v);
+        const std::uint32_t value = parts[texel >> 11] + parts[32 + ((texel >> 5) & 63)] + parts[96 + (texel & 31)];
+        const std::uint32_t keep = 0u - static_cast<std::uint32_t>(texel == key_);
+        colour_[i] = static_cast<std::uint16_t>((colour_[i] & keep) | (value & ~keep));
+    }
+
     std::uint32_t fetch(std::int32_t u, std::int32_t v) const
     {
         const std::uint32_t uf = static_cast<std::uint32_t>(u) & 0xffff;
