@@ -256,4 +256,41 @@ TEST_F(Vo2vScreenTest, HardwareIsRestoredBeforeTheHandOverAndAtCleanUp) {
     display::Open();
 }
 
+TEST_F(Vo2vScreenTest, SpareOperations) {
+    Vo2vScreen& s = ScreenInstance;
+    int32_t w, h;
+    s.getSize(&w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    s.rotated = 1;
+    s.getSize(&w, &h);
+    EXPECT_EQ(w, 240);
+    s.rotated = 0;
+
+    Vo2vScreen::setCpuClock(200);
+    EXPECT_NEAR(sim::CpuClockMhz(), 199.1, 0.1);
+    Vo2vScreen::setCpuClock(240);
+
+    // A quarter turn counter-clockwise: pixel (x, y) goes to (y, 319 - x) of
+    // a picture 240 pixels wide.
+    std::vector<uint16_t> picture(320 * 240);
+    for (int i = 0; i < 320 * 240; ++i) picture[i] = static_cast<uint16_t>(i * 7);
+    std::vector<uint16_t> original = picture;
+    s.copyRotated(picture.data());
+    for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {5, 7}, {319, 239}}) {
+        EXPECT_EQ(picture[(319 - x) * 240 + y], original[y * 320 + x]) << x << "," << y;
+    }
+
+    // While frame buffer A is shown nothing flips.
+    ASSERT_EQ(FrontBufferPhys, 0x03101000u);
+    s.flipIfNeeded();
+    EXPECT_EQ(FrontBufferPhys, 0x03101000u);
+    s.flipNoReset();
+    s.flipIfNeeded();
+    EXPECT_EQ(FrontBufferPhys, 0x03101000u);
+    EXPECT_EQ(s.getPixel(-1, 0), 0);
+    Pixel(3, 4) = 0x4321;
+    EXPECT_EQ(s.getPixel(3, 4), 0x4321);
+}
+
 }  // namespace
