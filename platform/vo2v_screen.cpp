@@ -102,7 +102,7 @@ void Vo2vScreen::openHardware(int32_t newMode, int32_t newWidth, int32_t newHeig
     SavedMemoryControl = ReadSystem(RegMemoryControl);
     SavedClockGate = ReadSystem(RegClockGate);
     WriteSystem(RegClockGate, 0xFFFF);
-    WriteSystem(RegMemoryControl, SavedMemoryControl | 0x0400);
+    WriteSystem(RegMemoryControl, ReadSystem(RegMemoryControl) | 0x0400);
 
     frontBuffer = static_cast<uint16_t*>(MapOrDie(FrameBufferAPhys, FrameBufferBytes));
     if (FrameBufferB == nullptr) {
