@@ -24,7 +24,9 @@ void PngReadData(png_structp png, png_bytep data, png_size_t length) {
 }
 
 void ClosePngReader() {
-    if (PngRead != nullptr) png_destroy_read_struct(&PngRead, PngInfo != nullptr ? &PngInfo : nullptr, nullptr);
+    if (PngRead != nullptr) {
+        png_destroy_read_struct(&PngRead, PngInfo != nullptr ? &PngInfo : nullptr, nullptr);
+    }
     PngRead = nullptr;
     PngInfo = nullptr;
     if (PngInput != nullptr) {
