@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+
+#include "core/error_state.h"
 
 // The layout that DIM(s0, s1, s2, s3) asks for.
 struct ArrayShape {
@@ -46,4 +49,18 @@ void ApplyShape(Array& array, const ArrayShape& shape) {
     array.stride2 = shape.strides[1];
     array.stride3 = shape.strides[2];
     array.dimensionCount = shape.dimensionCount;
+}
+
+// The element at the indices; a bad index ends the program with error 9. Should
+// the ending already be under way, EndProgram returns and the caller gets a
+// scratch element (reset to its initial value) instead of a stray address.
+template <class Array>
+auto CheckedElement(Array& array, int i0, int i1, int i2, int i3) -> decltype(array.data) {
+    using Element = std::remove_pointer_t<decltype(array.data)>;
+    const int64_t offset = ElementOffset(array, i0, i1, i2, i3);
+    if (offset >= 0) return array.data + offset;
+    FailWithError(kErrorArrayIndex);
+    static Element scratch;
+    scratch = Element();
+    return &scratch;
 }

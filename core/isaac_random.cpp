@@ -2,10 +2,7 @@
 
 IsaacState Isaac;
 
-namespace {
-
-// ISAAC's initialisation mix of eight words.
-void Mix(uint32_t w[8]) {
+void IsaacMix(uint32_t w[8]) {
     w[0] ^= w[1] << 11; w[3] += w[0]; w[1] += w[2];
     w[1] ^= w[2] >> 2;  w[4] += w[1]; w[2] += w[3];
     w[2] ^= w[3] << 8;  w[5] += w[2]; w[3] += w[4];
@@ -16,11 +13,13 @@ void Mix(uint32_t w[8]) {
     w[7] ^= w[0] >> 9;  w[2] += w[7]; w[0] += w[1];
 }
 
+namespace {
+
 // Adds eight words of `source` to the working words, mixes, and stores
 // them as the memory block at `block`.
 void MixInto(uint32_t w[8], const uint32_t* source, int block) {
     for (int k = 0; k < 8; ++k) w[k] += source[block + k];
-    Mix(w);
+    IsaacMix(w);
     for (int k = 0; k < 8; ++k) Isaac.memory[block + k] = w[k];
 }
 
@@ -55,10 +54,10 @@ void IsaacSeed(int32_t seed) {
 
     for (int block = 0; block < 256; block += 8) {
         w[0] += static_cast<uint32_t>(seed);
-        Mix(w);
+        IsaacMix(w);
         for (int k = 0; k < 8; ++k) s.memory[block + k] = w[k];
     }
-    for (int round = 0; round < 4; ++round) Mix(w);
+    for (int round = 0; round < 4; ++round) IsaacMix(w);
     for (int block = 0; block < 256; block += 8) MixInto(w, s.results, block);
     for (int block = 0; block < 256; block += 8) MixInto(w, s.memory, block);
 

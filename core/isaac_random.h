@@ -16,5 +16,7 @@ struct IsaacState {
 extern IsaacState Isaac;
 
 void IsaacSeed(int32_t seed);
+// ISAAC's initialisation mix of eight working words.
+void IsaacMix(uint32_t w[8]);
 // Runs one batch of 256 results and returns the first.
 uint32_t IsaacGenerate();

@@ -46,12 +46,7 @@ void NumberArray::dim(double s0, double s1, double s2, double s3) {
 }
 
 double* NumberArray::at(int i0, int i1, int i2, int i3) {
-    const int64_t offset = ElementOffset(*this, i0, i1, i2, i3);
-    if (offset >= 0) return data + offset;
-    FailWithError(kErrorArrayIndex);
-    static double scratch;
-    scratch = 0.0;
-    return &scratch;
+    return CheckedElement(*this, i0, i1, i2, i3);
 }
 
 void NumberArray::redim(double s0, double s1, double s2, double s3) {

@@ -97,7 +97,7 @@ double SPLITTEXT(const DynString& text, TypedArray<DynString>& parts, const DynS
     const size_t length = text.length;
     const char* set = delimiters.data;
 
-    GrowArray<DynString> found;
+    GrowArray<DynString> found(64, 16);
     size_t position = 0;
     while (true) {
         size_t start = position;

@@ -52,12 +52,5 @@ public:
 
     // The element at the indices; a bad index ends the program with error 9
     // (and gives a scratch element should the ending already be under way).
-    T* at(int i0, int i1 = 0, int i2 = 0, int i3 = 0) {
-        const int64_t offset = ElementOffset(*this, i0, i1, i2, i3);
-        if (offset >= 0) return data + offset;
-        FailWithError(kErrorArrayIndex);
-        static T scratch;
-        scratch = T();
-        return &scratch;
-    }
+    T* at(int i0, int i1 = 0, int i2 = 0, int i3 = 0) { return CheckedElement(*this, i0, i1, i2, i3); }
 };

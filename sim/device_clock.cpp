@@ -3,6 +3,8 @@
 #include <sys/time.h>
 #include <time.h>
 
+#include "sim/video_timing.h"
+
 namespace sim {
 
 namespace {
@@ -10,12 +12,16 @@ namespace {
 // Busy-loop throttle: polls that follow each other within kBusyGap
 // microseconds, with nothing else done in between, form a busy loop. Once one
 // has lasted more than kBusyPolls polls and kBusyFreeSpin microseconds, every
-// further poll sleeps kBusyNap microseconds. Short bursts of polls (reading
-// the buttons a few hundred times in a frame) are never slowed down.
+// further poll sleeps: kShortNap microseconds at first, kLongNap once the loop
+// has lasted kShortNapSpan, never past the next edge of the vertical-sync bit
+// (a flip must see it rise). Short bursts of polls (reading the buttons a few
+// hundred times in a frame) are never slowed down.
 constexpr uint64_t kBusyGap = 20;
 constexpr int kBusyPolls = 64;
-constexpr uint64_t kBusyFreeSpin = 500;
-constexpr uint64_t kBusyNap = 100;
+constexpr uint64_t kBusyFreeSpin = 200;
+constexpr uint64_t kShortNap = 100;
+constexpr uint64_t kShortNapSpan = 2000;
+constexpr uint64_t kLongNap = 1000;
 
 thread_local uint64_t busyLastPoll = 0;
 thread_local uint64_t busyStart = 0;
@@ -74,13 +80,15 @@ uint64_t DeviceClock::Poll() {
     return HostMonotonicMicros() - realStart_;
 }
 
-void DeviceClock::ThrottleBusyLoop() {
+void DeviceClock::ThrottleBusyLoop() const {
     uint64_t now = HostMonotonicMicros();
     if (now - busyLastPoll > kBusyGap) NoteActivity();
     if (busyPolls == 0) busyStart = now;
     ++busyPolls;
     if (busyPolls > kBusyPolls && now - busyStart > kBusyFreeSpin) {
-        SleepHost(kBusyNap);
+        uint64_t nap = now - busyStart > kShortNapSpan ? kLongNap : kShortNap;
+        uint64_t edge = MicrosToNextSyncEdge(now - realStart_);
+        SleepHost(nap < edge ? nap : edge);
         now = HostMonotonicMicros();
     }
     busyLastPoll = now;

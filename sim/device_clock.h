@@ -52,7 +52,7 @@ public:
 private:
     static uint64_t HostMonotonicMicros();
     static int64_t HostWallMicros();
-    static void ThrottleBusyLoop();
+    void ThrottleBusyLoop() const;
 
     ClockMode mode_;
     std::thread::id mainThread_;

@@ -32,19 +32,25 @@ int32_t TouchCalibration::Apply(int32_t offset, int32_t factor, int32_t raw) con
 
 uint16_t TouchCalibration::Invert(int32_t offset, int32_t factor, int32_t pixel) const {
     if (factor == 0 || c[6] == 0) return 0;
-    double guess = (static_cast<double>(pixel) * c[6] - offset) / factor;
-    long centre = std::lround(guess);
-    long best = -1;
-    long bestError = 0;
-    for (long raw = centre - 3; raw <= centre + 3; ++raw) {
-        if (raw < 0 || raw > 65535) continue;
-        long error = std::labs(static_cast<long>(Apply(offset, factor, static_cast<int32_t>(raw))) - pixel);
-        if (best < 0 || error < bestError) {
-            best = raw;
-            bestError = error;
+    // The raw value at the middle of the pixel, then the nearest one around it
+    // that gives the pixel exactly (rounding may put the middle one off).
+    // A shift floors, a division truncates toward zero (pixel 0 then spans
+    // from -1 to 1 and negative pixels reach down instead of up).
+    double inside = c[6] == 65536 ? pixel + 0.5 : pixel > 0 ? pixel + 0.5 : pixel < 0 ? pixel - 0.5 : 0;
+    double middle = (inside * c[6] - offset) / factor;
+    long centre = std::lround(middle);
+    long best = -1, bestError = 0;
+    for (long step = 0; step <= 3; ++step) {
+        for (long raw : {centre - step, centre + step}) {
+            if (raw < 0 || raw > 65535) continue;
+            long error = std::labs(Apply(offset, factor, static_cast<int32_t>(raw)) - long{pixel});
+            if (best < 0 || error < bestError) {
+                best = raw;
+                bestError = error;
+            }
         }
     }
-    if (best < 0) best = guess < 0 ? 0 : 65535;
+    if (best < 0) best = middle < 0 ? 0 : 65535;
     return static_cast<uint16_t>(best);
 }
 

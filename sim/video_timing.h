@@ -23,4 +23,12 @@ inline uint64_t RefreshCount(uint64_t deviceTime) {
                                         : (scaled - kVerticalSyncScaled) / kRefreshPeriodScaled + 1;
 }
 
+// Microseconds from a device time to the next rise or fall of the
+// vertical-sync bit (at least 1).
+inline uint64_t MicrosToNextSyncEdge(uint64_t deviceTime) {
+    uint64_t phase = (deviceTime * 60) % kRefreshPeriodScaled;
+    uint64_t edge = phase < kVerticalSyncScaled ? kVerticalSyncScaled : kRefreshPeriodScaled;
+    return (edge - phase + 59) / 60;
+}
+
 }  // namespace sim

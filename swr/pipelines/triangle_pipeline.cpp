@@ -24,6 +24,11 @@ constexpr std::int32_t CoordinateLimit = 1 << 25;
 // floor(n / d) and the remainder, d > 0.
 void FloorDivMod64(std::int64_t n, std::int64_t d, std::int32_t* quotient, std::int32_t* remainder)
 {
+    if (d <= 0) {
+        *quotient = 0;
+        *remainder = 0;
+        return;
+    }
     std::int64_t q = n / d;
     std::int64_t r = n % d;
     if (r < 0) {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/debug_output.h"
 #include "core/dyn_string.h"
@@ -199,16 +200,19 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-void ExpectErrorNine(void (*access)()) {
+// Runs `body` in a child process and expects the ending report to show `code`.
+void ExpectEndingWithError(const char* code, void (*body)()) {
     EXPECT_EXIT(
         {
             std::fflush(stdout);
             dup2(STDERR_FILENO, STDOUT_FILENO);
             DebugOutput = 1;
-            access();
+            body();
         },
-        testing::ExitedWithCode(0), testing::HasSubstr("-End On Line\n9\n"));
+        testing::ExitedWithCode(0), testing::HasSubstr(std::string("-End On Line\n") + code + "\n"));
 }
+
+void ExpectErrorNine(void (*access)()) { ExpectEndingWithError("9", access); }
 
 TEST_F(ArrayIndexErrors, NumberArrays) {
     ExpectErrorNine([] {
@@ -256,24 +260,18 @@ TEST_F(ArrayIndexErrors, TypedArrays) {
 }
 
 TEST_F(ArrayIndexErrors, SizesThatCannotBeHeldEndWithErrorSeven) {
-    EXPECT_EXIT(
-        {
-            std::fflush(stdout);
-            dup2(STDERR_FILENO, STDOUT_FILENO);
-            DebugOutput = 1;
-            NumberArray a;
-            a.dim(100000, 100000);
-        },
-        testing::ExitedWithCode(0), testing::HasSubstr("-End On Line\n7\n"));
-    EXPECT_EXIT(
-        {
-            std::fflush(stdout);
-            dup2(STDERR_FILENO, STDOUT_FILENO);
-            DebugOutput = 1;
-            DynString s("x");
-            s.reserve(UINT32_MAX);
-        },
-        testing::ExitedWithCode(0), testing::HasSubstr("-End On Line\n7\n"));
+    ExpectEndingWithError("7", [] {
+        NumberArray a;
+        a.dim(100000, 100000);
+    });
+    ExpectEndingWithError("7", [] {
+        TypedArray<DynString> a;
+        a.dim(1e300);
+    });
+    ExpectEndingWithError("7", [] {
+        DynString s("x");
+        s.reserve(UINT32_MAX);
+    });
 }
 
 }  // namespace

@@ -57,24 +57,14 @@ TEST(MathsFunctions, BoxOverlap) {
 // The published ISAAC test: all-zero seed words through the published
 // initialisation; the second batch starts with these words.
 TEST(IsaacRandom, BatchMatchesThePublishedGenerator) {
-    auto mix = [](uint32_t w[8]) {
-        w[0] ^= w[1] << 11; w[3] += w[0]; w[1] += w[2];
-        w[1] ^= w[2] >> 2;  w[4] += w[1]; w[2] += w[3];
-        w[2] ^= w[3] << 8;  w[5] += w[2]; w[3] += w[4];
-        w[3] ^= w[4] >> 16; w[6] += w[3]; w[4] += w[5];
-        w[4] ^= w[5] << 10; w[7] += w[4]; w[5] += w[6];
-        w[5] ^= w[6] >> 4;  w[0] += w[5]; w[6] += w[7];
-        w[6] ^= w[7] << 8;  w[1] += w[6]; w[7] += w[0];
-        w[7] ^= w[0] >> 9;  w[2] += w[7]; w[0] += w[1];
-    };
     Isaac = IsaacState();
     uint32_t w[8];
     for (uint32_t& word : w) word = 0x9e3779b9u;
-    for (int i = 0; i < 4; ++i) mix(w);
+    for (int i = 0; i < 4; ++i) IsaacMix(w);
     for (int pass = 0; pass < 2; ++pass) {
         for (int block = 0; block < 256; block += 8) {
             for (int k = 0; k < 8; ++k) w[k] += pass == 0 ? Isaac.results[block + k] : Isaac.memory[block + k];
-            mix(w);
+            IsaacMix(w);
             for (int k = 0; k < 8; ++k) Isaac.memory[block + k] = w[k];
         }
     }

@@ -12,6 +12,7 @@
 #include "core/debug_output.h"
 #include "core/error_state.h"
 #include "core/executable_directory.h"
+#include "core/hand_over_flush.h"
 #include "core/number_array.h"
 #include "core/runtime_shutdown.h"
 
@@ -57,11 +58,14 @@ TEST_F(ProgramEnd, EndRunsTheSequenceOnceAndExitsWithZero) {
                 std::puts("handler");
             });
             RegisterEndProgramAtExit();
+            AddHandOverFlush([] { std::puts("flush first"); });
+            AddHandOverFlush([] { std::puts("flush second"); });
             DebugOutput = 1;
             END();
         },
         testing::ExitedWithCode(0),
-        testing::Eq("shutdown\n-End On Line\n0\n-1\n0\n0\n" + HandOverAttempts() + "handler\n"));
+        testing::Eq("shutdown\n-End On Line\n0\n-1\n0\n0\nflush second\nflush first\n" +
+                    HandOverAttempts() + "handler\n"));
 }
 
 TEST_F(ProgramEnd, ReportShowsTheRecordedError) {
