@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "files/bundle_archive.h"
+#include "network/net_session.h"
+
 void ShutdownRuntime() {
     std::puts("shutdown");
     std::fflush(stdout);
@@ -16,4 +19,11 @@ void ShutdownRuntime() {
     // - the network session (leave packets, thread stopped, sockets closed);
     // - the secondary archive, then the primary archive (temporary files removed).
     // The 3D scene is not released here: it lives until the process ends.
+
+    if (NetSessionInstance != nullptr) {
+        delete NetSessionInstance;
+        NetSessionInstance = nullptr;
+    }
+    ReleaseArchive(SecondaryArchive);
+    ReleaseArchive(PrimaryArchive);
 }
