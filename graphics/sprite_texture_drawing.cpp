@@ -125,8 +125,8 @@ void SpriteTexture::rotated(float angle, SpriteTexture& out) const {
             int64_t dx = i - half;
             int64_t u = ((dx * cosA) >> 16) - ((dy * sinA) >> 16) + width / 2;
             int64_t v = ((dx * sinA) >> 16) + ((dy * cosA) >> 16) + height / 2;
-            uint16_t p = u >= 0 && u < width && v >= 0 && v < height ? at(static_cast<int32_t>(u), static_cast<int32_t>(v))
-                                                                     : colourKey;
+            bool inside = u >= 0 && u < width && v >= 0 && v < height;
+            uint16_t p = inside ? at(static_cast<int32_t>(u), static_cast<int32_t>(v)) : colourKey;
             if (p == colourKey) {
                 out.rowHasKey[j] = 1;
                 out.hasKeyPixels = 1;

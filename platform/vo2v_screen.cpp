@@ -102,7 +102,7 @@ void Vo2vScreen::openHardware(int32_t newMode, int32_t newWidth, int32_t newHeig
     SavedMemoryControl = ReadSystem(RegMemoryControl);
     SavedClockGate = ReadSystem(RegClockGate);
     WriteSystem(RegClockGate, 0xFFFF);
-    WriteSystem(RegMemoryControl, SavedMemoryControl | 0x0400);
+    WriteSystem(RegMemoryControl, ReadSystem(RegMemoryControl) | 0x0400);
 
     frontBuffer = static_cast<uint16_t*>(MapOrDie(FrameBufferAPhys, FrameBufferBytes));
     if (FrameBufferB == nullptr) {
@@ -162,7 +162,8 @@ void Vo2vScreen::copyRotated(uint16_t* picture) const {
     std::vector<uint16_t> turned(static_cast<size_t>(width) * height);
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
-            turned[static_cast<size_t>(width - 1 - x) * height + y] = picture[static_cast<size_t>(y) * width + x];
+            size_t from = static_cast<size_t>(y) * width + x;
+            turned[static_cast<size_t>(width - 1 - x) * height + y] = picture[from];
         }
     }
     std::copy(turned.begin(), turned.end(), picture);

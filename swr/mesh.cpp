@@ -1,5 +1,6 @@
 #include "swr/mesh.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "swr/fixed_point.h"
@@ -156,10 +157,11 @@ void DrawMesh(const Mesh& mesh)
 void DrawMeshes(int first, int count)
 {
     RenderState& s = GlobalState();
-    for (std::int64_t i = first; i < static_cast<std::int64_t>(first) + count; ++i) {
-        if (i >= 0 && static_cast<std::size_t>(i) < s.meshes.size())
-            DrawMesh(s.meshes[static_cast<std::size_t>(i)]);
-    }
+    const std::int64_t begin = std::max<std::int64_t>(first, 0);
+    const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(first) + count,
+                                                    static_cast<std::int64_t>(s.meshes.size()));
+    for (std::int64_t i = begin; i < end; ++i)
+        DrawMesh(s.meshes[static_cast<std::size_t>(i)]);
 }
 
 } // namespace swr

@@ -80,7 +80,7 @@ void RasterizerTemplateShaderBase::rasterizeLine(const ClipVertex& from, const C
         const std::int32_t y = xMajor ? minor.value : major;
         if (x < xmin || x >= xmax || !rowVisible(y))
             continue;
-        rules.apply(y * rules.pitch() + x, depth.value, current);
+        rules.apply(y * rules.pitch() + x, PixelValues::from<Config>(depth.value, current));
     }
 }
 
@@ -92,13 +92,11 @@ struct PickLine {
         &RasterizerTemplateShaderBase::rasterizeLine<Config>;
 };
 
-constexpr auto LineRoutines = MakeRoutineTable<RasterizerTemplateShaderBase::LineRoutine, PickLine>();
-
 } // namespace
 
 RasterizerTemplateShaderBase::LineRoutine LineRoutineFor(int configIndex)
 {
-    return LineRoutines[static_cast<std::size_t>(configIndex & 15)];
+    return RoutineAt<RasterizerTemplateShaderBase::LineRoutine, PickLine>(configIndex);
 }
 
 } // namespace swr

@@ -16,7 +16,7 @@ void RasterizerTemplateShaderBase::rasterizePoint(const ClipVertex& v)
     const std::int32_t py = v.y >> 4;
     if (px < xmin || px >= xmax || !rowVisible(py))
         return;
-    rules.apply(py * rules.pitch() + px, v.z, v.varyings);
+    rules.apply(py * rules.pitch() + px, PixelValues::from<Config>(v.z, v.varyings));
 }
 
 namespace {
@@ -27,13 +27,11 @@ struct PickPoint {
         &RasterizerTemplateShaderBase::rasterizePoint<Config>;
 };
 
-constexpr auto PointRoutines = MakeRoutineTable<RasterizerTemplateShaderBase::PointRoutine, PickPoint>();
-
 } // namespace
 
 RasterizerTemplateShaderBase::PointRoutine PointRoutineFor(int configIndex)
 {
-    return PointRoutines[static_cast<std::size_t>(configIndex & 15)];
+    return RoutineAt<RasterizerTemplateShaderBase::PointRoutine, PickPoint>(configIndex);
 }
 
 } // namespace swr

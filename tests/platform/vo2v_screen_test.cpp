@@ -210,7 +210,6 @@ TEST_F(Vo2vScreenTest, FlipShowsTheBackBufferAtVerticalSync) {
     Vo2vScreen& s = ScreenInstance;
     uint16_t* oldFront = s.frontBuffer;
     uint16_t* oldBack = s.backBuffer;
-    uint64_t refreshes = sim::RefreshCount();
     s.setBlend(100);
     s.flip();
     EXPECT_EQ(s.frontBuffer, oldBack);
@@ -223,6 +222,7 @@ TEST_F(Vo2vScreenTest, FlipShowsTheBackBufferAtVerticalSync) {
     // The address was written during the vertical-sync interval that had
     // just begun; the refresh at its end shows the new frame.
     EXPECT_NE(seam::ReadRegister16(SystemRegs, 0x1182) & 0x0010, 0);
+    uint64_t refreshes = sim::RefreshCount();
     EXPECT_EQ(sim::PeekSystemRegister(0x2912), 0x1000);
     EXPECT_EQ(sim::PeekSystemRegister(0x2914), 0x0338);
     sim::AdvanceClock(2000);
@@ -254,6 +254,43 @@ TEST_F(Vo2vScreenTest, HardwareIsRestoredBeforeTheHandOverAndAtCleanUp) {
     EXPECT_EQ(sim::PeekSystemRegister(0x0904), 0x0001);
     EXPECT_EQ(sim::PeekSystemRegister(0x090A), 0x1234);
     display::Open();
+}
+
+TEST_F(Vo2vScreenTest, SpareOperations) {
+    Vo2vScreen& s = ScreenInstance;
+    int32_t w, h;
+    s.getSize(&w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    s.rotated = 1;
+    s.getSize(&w, &h);
+    EXPECT_EQ(w, 240);
+    s.rotated = 0;
+
+    Vo2vScreen::setCpuClock(200);
+    EXPECT_NEAR(sim::CpuClockMhz(), 199.1, 0.1);
+    Vo2vScreen::setCpuClock(240);
+
+    // A quarter turn counter-clockwise: pixel (x, y) goes to (y, 319 - x) of
+    // a picture 240 pixels wide.
+    std::vector<uint16_t> picture(320 * 240);
+    for (int i = 0; i < 320 * 240; ++i) picture[i] = static_cast<uint16_t>(i * 7);
+    std::vector<uint16_t> original = picture;
+    s.copyRotated(picture.data());
+    for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {5, 7}, {319, 239}}) {
+        EXPECT_EQ(picture[(319 - x) * 240 + y], original[y * 320 + x]) << x << "," << y;
+    }
+
+    // While frame buffer A is shown nothing flips.
+    ASSERT_EQ(FrontBufferPhys, 0x03101000u);
+    s.flipIfNeeded();
+    EXPECT_EQ(FrontBufferPhys, 0x03101000u);
+    s.flipNoReset();
+    s.flipIfNeeded();
+    EXPECT_EQ(FrontBufferPhys, 0x03101000u);
+    EXPECT_EQ(s.getPixel(-1, 0), 0);
+    Pixel(3, 4) = 0x4321;
+    EXPECT_EQ(s.getPixel(3, 4), 0x4321);
 }
 
 }  // namespace
