@@ -45,14 +45,14 @@ bool allOpaque(const Picture& p, int x, int y, int w, int h) {
 // The pixel as the hand-held's 16-bit textures store it.
 unsigned rgb565(Rgba c) { return unsigned(c.r >> 3) << 11 | unsigned(c.g >> 2) << 5 | unsigned(c.b >> 3); }
 
-struct PictureSpec {
+struct PictureSize {
   const char* name;
   int width, height;
 };
 
 // Sizes: the sheets by their cell grids, the screens by where the game
 // draws them.
-const PictureSpec kPictures[] = {
+const PictureSize kPictures[] = {
     {"7k_tiles", 6 * 24, 1 * 24},  {"7k_omino", 4 * 17, 6 * 17},  {"7k_verme", 3 * 24, 2 * 12},
     {"7k_mele", 6 * 12, 3 * 12},   {"7k_numeri02", 3 * 85, 2 * 85}, {"7k_numeri03", 3 * 85, 2 * 85},
     {"7k_numeri01", 40, 60},       {"7k_level", 160, 48},         {"7k_primascr", 320, 240},
@@ -62,11 +62,11 @@ const PictureSpec kPictures[] = {
 };
 
 TEST(ContentPictures, SizesAlphaAndKeyColours) {
-  for (const PictureSpec& spec : kPictures) {
-    SCOPED_TRACE(spec.name);
-    const Picture p = picture(spec.name);
-    EXPECT_EQ(p.width(), spec.width);
-    EXPECT_EQ(p.height(), spec.height);
+  for (const PictureSize& size : kPictures) {
+    SCOPED_TRACE(size.name);
+    const Picture p = picture(size.name);
+    EXPECT_EQ(p.width(), size.width);
+    EXPECT_EQ(p.height(), size.height);
     for (int y = 0; y < p.height(); ++y)
       for (int x = 0; x < p.width(); ++x) {
         const Rgba c = p.at(x, y);
