@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "files/bundle_archive.h"
+
 void ShutdownRuntime() {
     std::puts("shutdown");
     std::fflush(stdout);
@@ -16,4 +18,6 @@ void ShutdownRuntime() {
     // - the network session (leave packets, thread stopped, sockets closed);
     // - the secondary archive, then the primary archive (temporary files removed).
     // The 3D scene is not released here: it lives until the process ends.
+    ReleaseArchive(SecondaryArchive);
+    ReleaseArchive(PrimaryArchive);
 }
