@@ -2,8 +2,6 @@
 // expected pixels.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -127,17 +125,12 @@ TEST_F(PictureSaving, FailedWritesLeaveNoFile) {
     EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::HasSubstr("can't write to file: "));
 
     // Files of this process may not grow past 100 bytes while it writes.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int bmp = static_cast<int>(SAVESPRITE(folder.file("big.bmp").c_str(), 1));
-    const int png = static_cast<int>(SAVESCREEN(folder.file("big.png").c_str()));
-    const int texture = DeviceInstance->sprites[1].writeBmp(folder.file("texture.bmp").c_str());
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    int bmp = -1, png = -1, texture = -1;
+    fixtures::WithFileSizeLimit(100, [&] {
+        bmp = static_cast<int>(SAVESPRITE(folder.file("big.bmp").c_str(), 1));
+        png = static_cast<int>(SAVESCREEN(folder.file("big.png").c_str()));
+        texture = DeviceInstance->sprites[1].writeBmp(folder.file("texture.bmp").c_str());
+    });
     EXPECT_EQ(bmp, 0);
     EXPECT_EQ(png, 0);
     EXPECT_EQ(texture, 0);
