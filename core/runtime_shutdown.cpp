@@ -4,6 +4,7 @@
 
 #include "files/bundle_archive.h"
 #include "graphics/opengl_rainbows.h"
+#include "network/net_session.h"
 #include "platform/vo2v_input.h"
 
 void ShutdownRuntime() {
@@ -27,6 +28,10 @@ void ShutdownRuntime() {
     // - the 256 sound slots (destroyed last first, array released);
     // - the sound mixer (closes the audio output);
     // - the network session (leave packets, thread stopped, sockets closed);
+    if (NetSessionInstance != nullptr) {
+        delete NetSessionInstance;
+        NetSessionInstance = nullptr;
+    }
     // - the secondary archive, then the primary archive (temporary files removed).
     // The 3D scene is not released here: it lives until the process ends.
     ReleaseArchive(SecondaryArchive);

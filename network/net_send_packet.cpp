@@ -1,0 +1,21 @@
+#include "network/net_send_packet.h"
+
+bool sendPacket(netio::Socket socket, NetPacket& packet) {
+    packet.stampMagic();
+    const int32_t length = packet.length();
+    if (length < 0 || length > kNetPacketMaxPayload) {
+        return false;
+    }
+    int position = 0;
+    int remaining = length + kNetPacketWireOverhead;
+    while (remaining > 0) {
+        const int written = netio::Write(socket, packet.bytes.data() + position, remaining);
+        if (written == -1) {
+            netio::Write(socket, packet.bytes.data() + position, remaining);
+            return false;
+        }
+        position += written;
+        remaining -= written;
+    }
+    return true;
+}

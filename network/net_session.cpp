@@ -1,0 +1,109 @@
+#include "network/net_session.h"
+
+#include <vector>
+
+#include "network/net_send_packet.h"
+#include "network/net_sleep.h"
+#include "network/netio_library.h"
+
+NetSession* NetSessionInstance = nullptr;
+
+namespace {
+constexpr long kStopPollNanoseconds = 50000;
+constexpr int32_t kFirstPlayerId = 101;
+}  // namespace
+
+NetSession::NetSession() {
+    netio::InitMutex(&mutex);
+}
+
+NetSession::~NetSession() {
+    // The ids are taken under the mutex, since a running network thread may be
+    // changing the list; the packets are written without it.
+    std::vector<int32_t> leaving;
+    {
+        netio::MutexHold hold(&mutex);
+        for (const NetPlayer& player : localPlayers) {
+            if (player.id >= 0) leaving.push_back(player.id);
+        }
+    }
+    for (int32_t id : leaving) {
+        NetPacket leave;
+        leave.setType(NETMSG_LEAVE);
+        leave.setLength(0);
+        leave.setReceiver(0);
+        leave.setSender(id);
+        sendPacket(clientSocket, leave);
+    }
+    stopThread();
+    closeSockets();
+    netio::Shutdown();
+    netio::DestroyMutex(&mutex);
+    replyPackets.clear();
+    incomingPackets.clear();
+    hostPlayers.clear();
+    localPlayers.clear();
+}
+
+void NetSession::stopThread() {
+    {
+        netio::MutexHold hold(&mutex);
+        stopRequested = 1;
+    }
+    for (;;) {
+        uint8_t running;
+        {
+            netio::MutexHold hold(&mutex);
+            running = threadRunning;
+        }
+        if (running == 0) return;
+        NetSleep(kStopPollNanoseconds);
+    }
+}
+
+void NetSession::closeSockets() {
+    for (netio::Socket* socket : {&serverSocket, &clientSocket}) {
+        if (*socket != netio::kNoSocket) {
+            netio::Close(*socket);
+            *socket = netio::kNoSocket;
+        }
+    }
+}
+
+void NetSession::reset() {
+    stopThread();
+    closeSockets();
+    localPlayers.clear();
+    hostPlayers.clear();
+    networkType = netio::kNetworkIp;
+    connectionType = netio::kReliablePackets;
+    nextPlayerId = kFirstPlayerId;
+    queryPlayerId = -1;
+    netio::Shutdown();
+    if (netio::Startup()) netio::SelectNetwork(networkType);
+}
+
+bool NetSession::startThread(netio::ThreadBody body) {
+    {
+        netio::MutexHold hold(&mutex);
+        if (threadRunning != 0) return false;
+        threadRunning = 1;
+        stopRequested = 0;
+    }
+    if (netio::StartThread(body, this, false, nullptr)) return true;
+    netio::MutexHold hold(&mutex);
+    threadRunning = 0;
+    stopRequested = 1;
+    return false;
+}
+
+bool NetSession::threadStopRequested() {
+    netio::MutexHold hold(&mutex);
+    return stopRequested != 0;
+}
+
+void NetSession::threadEnded() {
+    netio::MutexHold hold(&mutex);
+    stopRequested = 1;
+    threadRunning = 0;
+}

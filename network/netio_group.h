@@ -1,0 +1,30 @@
+// Groups of sockets of the netio library, polled together.
+#pragma once
+
+#include "network/netio_socket.h"
+
+namespace netio {
+
+using Group = int;
+constexpr Group kNoGroup = -1;
+
+// Statuses for PollGroup.
+enum PollStatus : int {
+    // Sockets with something to read: a whole message (packet sockets), any
+    // bytes (stream sockets), a waiting connection (listening sockets), or the
+    // end or failure of the connection, which the next read reports.
+    kReadStatus = 80,
+};
+
+Group CreateGroup();
+bool DestroyGroup(Group group);
+bool AddToGroup(Group group, Socket socket);
+bool RemoveFromGroup(Group group, Socket socket);
+
+// Fills `ready` with at most `capacity` sockets of the group that have the
+// status, in the group's order, and returns their count; -1 on failure.
+// Waits up to `timeoutMs` milliseconds for the first one (0: no wait,
+// negative: no limit).
+int PollGroup(Group group, int status, Socket* ready, int capacity, int timeoutMs);
+
+}  // namespace netio

@@ -1,0 +1,83 @@
+// Inside the netio library: the table of open sockets and groups that the
+// calls share, and the state of one socket. Not for use outside network/.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "network/netio_group.h"
+#include "network/netio_socket.h"
+
+namespace netio::detail {
+
+struct SocketState {
+    explicit SocketState(int descriptor, int connectionType, bool blocking, bool countBytes);
+    ~SocketState();
+    SocketState(const SocketState&) = delete;
+    SocketState& operator=(const SocketState&) = delete;
+
+    const int fd;  // always non-blocking; waiting is done with poll
+    const int type;
+    const bool blocking;
+    const bool countBytes;
+    std::atomic<bool> listening{false};
+    std::atomic<bool> connected{false};
+    // Set once the stream can no longer be trusted (a torn write, a bad frame):
+    // every later read and write reports kDisconnected.
+    std::atomic<bool> broken{false};
+
+    // Reading side: one reader at a time; `pending` holds the part of the next
+    // message that has arrived, and `ended` records the peer's close.
+    std::mutex readLock;
+    std::vector<uint8_t> pending;
+    bool ended = false;
+
+    // Writing side: one writer at a time, so messages never interleave.
+    std::mutex writeLock;
+
+    std::atomic<uint64_t> bytesRead{0};
+    std::atomic<uint64_t> bytesWritten{0};
+};
+
+using SocketRef = std::shared_ptr<SocketState>;
+
+struct Registry {
+    std::mutex lock;
+    int users = 0;  // nesting depth of Startup
+    bool networkSelected = false;
+    bool blockingIo = false;
+    bool socketStats = false;
+    Socket nextSocket = 0;
+    std::map<Socket, SocketRef> sockets;
+    Group nextGroup = 0;
+    std::map<Group, std::vector<Socket>> groups;
+};
+
+Registry& TheRegistry();
+
+// The state of an open socket; records kNotInitialized or kInvalidSocket and
+// gives null when there is none.
+SocketRef FindSocket(Socket socket);
+
+// Records the error that matches a failed system call's errno and returns -1.
+int FailWithErrno(int errnoValue);
+
+// A new socket of the table for a descriptor, with the options in force now.
+// kNoSocket (and the descriptor closed) when the library is not running.
+Socket RegisterSocket(int fd, int connectionType, bool connected);
+
+// Waits until poll(2) reports `events` (or an error) on the descriptor: 1 when
+// it did, 0 when `timeoutMs` ran out (negative: no limit), -1 on failure.
+int WaitForDescriptor(int fd, short events, int timeoutMs);
+
+// Packet sockets, with readLock held: takes what has arrived of the next
+// message without waiting. 1 when `pending` holds a whole message (header
+// included), 0 when more must come, -1 (error recorded) when the connection
+// ended or broke.
+int PullMessage(SocketState& state);
+
+}  // namespace netio::detail

@@ -1,0 +1,75 @@
+// Sockets of the netio library. Every call returns -1 (or false) on failure
+// and records the reason as the calling thread's last error (netio_error.h).
+//
+// Two connection types exist:
+//  - kReliable: a plain TCP byte stream; a read returns whatever bytes have
+//    arrived, a write hands over as many bytes as the connection takes.
+//  - kReliablePackets: TCP carrying whole messages. Each message travels as
+//    the bytes 'N', 'L', its length as a 16-bit big-endian number, then the
+//    message itself (at most kMaxMessageSize bytes). A write sends its whole
+//    message or nothing, and writes of several threads on one socket never
+//    interleave; a read returns exactly one whole message.
+//
+// Without the kBlockingIo option a read that finds nothing returns 0 at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "network/netio_address.h"
+
+namespace netio {
+
+using Socket = int;
+constexpr Socket kNoSocket = -1;
+
+enum ConnectionType : int {
+    kReliable = 16,
+    kReliablePackets = 17,
+};
+
+// Largest message of a kReliablePackets socket.
+constexpr int kMaxMessageSize = 16384;
+
+// A new TCP socket bound to `port` on every interface (0: any free port).
+Socket Open(uint16_t port, int connectionType);
+
+// Makes an open socket accept connections.
+bool Listen(Socket socket);
+
+// A connection waiting on a listening socket, as a new socket of the same
+// type. kNoPendingConnection when nobody waits (without kBlockingIo);
+// kNotListening when the socket does not listen.
+Socket AcceptConnection(Socket listening);
+
+// Connects an open socket to `address`.
+bool Connect(Socket socket, const Address& address);
+
+// Reads into `buffer` (at most `size` bytes). Returns the bytes read, 0 when
+// nothing has arrived yet, -1 on failure: kMessageEnd once the peer has
+// closed the connection, kDisconnected when it broke, kBufferTooSmall when a
+// message is longer than `size` (that message is dropped).
+int Read(Socket socket, void* buffer, int size);
+
+// Writes `size` bytes. Returns the bytes taken (for a packet socket: `size`,
+// the whole message), 0 when a stream socket takes nothing at the moment, -1
+// on failure (kMessageTooLarge, kDisconnected, kTimedOut when a packet socket
+// cannot take the message in time, ...).
+int Write(Socket socket, const void* buffer, int size);
+
+// Ends the connection (data already written still goes out) and frees the
+// socket; it also leaves every group. False for an unknown socket.
+bool Close(Socket socket);
+
+// The address the socket is bound to; a socket bound to every interface gives
+// the loopback address, so that connecting to the result reaches this machine.
+bool GetLocalAddress(Socket socket, Address* address);
+
+struct SocketStats {
+    uint64_t bytesRead;
+    uint64_t bytesWritten;
+};
+// The bytes moved through the socket while kSocketStats was on.
+bool GetSocketStats(Socket socket, SocketStats* stats);
+
+}  // namespace netio
