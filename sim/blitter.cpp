@@ -43,6 +43,10 @@ uint32_t Blitter::Read(uint32_t offset) const {
 }
 
 void Blitter::Write(uint32_t offset, uint32_t value) {
+    if ((offset > kSourceStride && offset < kPatternControl) || offset > kStatus) {
+        HardwareFault("unknown blitter register", "write of " + Hex(value) + " at offset " + Hex(offset));
+        return;
+    }
     regs_[offset / 4] = value;
     if (offset == kStatus && value == 1) Run();
 }

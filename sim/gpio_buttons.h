@@ -21,6 +21,10 @@ public:
         kVolumeUp = 1u << 16, kVolumeDown = 1u << 17, kClick = 1u << 18,
     };
 
+    // The one stick bit of a direction: horizontal and vertical are -1, 0 or
+    // 1 (left/up, centre, right/down); the centre has none.
+    static uint32_t StickBit(int horizontal, int vertical);
+
     uint32_t Word() const { return word_; }
     void SetWord(uint32_t word) { word_ = word; }
 

@@ -19,6 +19,10 @@ void SetButtons(uint32_t word) { Machine::Instance().Buttons().SetWord(word); }
 
 void SetTouch(bool down, int x, int y) { Machine::Instance().Touch().SetPen(down, x, y); }
 
+void UseCalibrationFile(const std::string& path) {
+    Machine::Instance().Calibration() = CalibrationFile(path);
+}
+
 bool RunInputScript(const std::string& text, std::string* error) {
     InputScript script;
     if (!InputScript::Parse(text, &script, error)) return false;

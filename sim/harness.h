@@ -35,6 +35,10 @@ void AdvanceClock(uint64_t micros);
 void SetButtons(uint32_t word);
 void SetTouch(bool down, int x, int y);
 
+// Makes the touch panel follow another calibration file (by default the
+// root's etc/pointercal), so that tests running side by side do not share it.
+void UseCalibrationFile(const std::string& path);
+
 // Runs an input script (text as in a VO2V_INPUT file) with its times counted
 // from now; false with a message when it does not parse.
 bool RunInputScript(const std::string& text, std::string* error);

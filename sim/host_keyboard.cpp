@@ -40,16 +40,8 @@ void HostKeyboard::SetKey(SDLKey key, bool down) {
 }
 
 uint32_t HostKeyboard::ButtonWord() const {
-    // The eight stick directions, indexed by vertical (up, none, down) and
-    // horizontal (left, none, right) position.
-    static constexpr uint32_t kStick[3][3] = {
-        {GpioButtons::kUpLeft, GpioButtons::kUp, GpioButtons::kUpRight},
-        {GpioButtons::kLeft, 0, GpioButtons::kRight},
-        {GpioButtons::kDownLeft, GpioButtons::kDown, GpioButtons::kDownRight},
-    };
-    int v = (down_ ? 1 : 0) - (up_ ? 1 : 0) + 1;
-    int h = (right_ ? 1 : 0) - (left_ ? 1 : 0) + 1;
-    return buttons_ | kStick[v][h];
+    return buttons_ | GpioButtons::StickBit((right_ ? 1 : 0) - (left_ ? 1 : 0),
+                                            (down_ ? 1 : 0) - (up_ ? 1 : 0));
 }
 
 }  // namespace sim

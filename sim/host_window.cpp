@@ -12,7 +12,13 @@ constexpr uint32_t kPumpInterval = 4;  // milliseconds of host time
 }
 
 bool HostWindow::Open() {
-    if (screen_ != nullptr && SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (screen_ != nullptr) {
+        // Someone shut SDL's video down (the program's own SDL_Quit at its
+        // end): the window stays closed.
+        if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+        failed_ = true;
+        screen_ = nullptr;
+    }
     if (failed_) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         SDL_WM_SetCaption("VO2V", "VO2V");
@@ -23,6 +29,11 @@ bool HostWindow::Open() {
         std::fprintf(stderr, "vo2v: no window (%s); running headless\n", SDL_GetError());
         failed_ = true;
         return false;
+    }
+    // A game pad is optional: without one the keyboard is enough.
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 && SDL_NumJoysticks() > 0) {
+        SDL_JoystickOpen(0);
+        SDL_JoystickEventState(SDL_ENABLE);
     }
     colours_.resize(65536);
     for (uint32_t p = 0; p < 65536; ++p) {
@@ -53,6 +64,7 @@ void HostWindow::PumpEvents(GpioButtons* buttons, TouchPanel* touch) {
     if (now - lastPump_ < kPumpInterval) return;
     lastPump_ = now;
     SDL_Event event;
+    bool controlsChanged = false;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT:
@@ -60,7 +72,14 @@ void HostWindow::PumpEvents(GpioButtons* buttons, TouchPanel* touch) {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 keyboard_.SetKey(event.key.keysym.sym, event.type == SDL_KEYDOWN);
-                if (buttons != nullptr) buttons->SetWord(keyboard_.ButtonWord());
+                controlsChanged = true;
+                break;
+            case SDL_JOYAXISMOTION:
+            case SDL_JOYHATMOTION:
+            case SDL_JOYBUTTONDOWN:
+            case SDL_JOYBUTTONUP:
+                gamepad_.Handle(event);
+                controlsChanged = true;
                 break;
             case SDL_MOUSEMOTION:
                 if (touch != nullptr)
@@ -77,6 +96,8 @@ void HostWindow::PumpEvents(GpioButtons* buttons, TouchPanel* touch) {
                 break;
         }
     }
+    if (controlsChanged && buttons != nullptr)
+        buttons->SetWord(keyboard_.ButtonWord() | gamepad_.ButtonWord());
 }
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 // The presenter's desktop window (SDL 1.2): shows the displayed frame at an
-// integer scale and turns the host keyboard and mouse into the hand-held's
-// button word and touch pen. Closing the window ends the process (exit 0).
+// integer scale and turns the host keyboard, game pad and mouse into the
+// hand-held's button word and touch pen. Closing the window ends the process
+// (exit 0).
 #pragma once
 
 #include <SDL/SDL.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "sim/gpio_buttons.h"
+#include "sim/host_gamepad.h"
 #include "sim/host_keyboard.h"
 #include "sim/touch_panel.h"
 
@@ -31,10 +33,11 @@ private:
     bool Open();
 
     int scale_;
-    bool failed_ = false;
+    bool failed_ = false;  // no window now and none to open
     SDL_Surface* screen_ = nullptr;
     std::vector<uint32_t> colours_;  // RGB565 to the window's pixel format
     HostKeyboard keyboard_;
+    HostGamepad gamepad_;
     uint32_t lastPump_ = 0;
 };
 

@@ -155,6 +155,8 @@ TEST_F(BlitterDeathTest, OutOfRamOrUnknownOperationsAbort) {
     EXPECT_DEATH(Blit({{0x00, 0x20}, {0x04, kArea}, {0x08, 640}, {0x20, 0x30},
                        {0x2C, (1u << 16) | 1}, {0x30, 0x766}}),
                  "unknown blitter operation.*control 0x766");
+    EXPECT_DEATH(seam::WriteRegister32(MappedHardware::Get().blitter, 0x18, 1),
+                 "unknown blitter register: write of 0x1 at offset 0x18");
 }
 
 }  // namespace

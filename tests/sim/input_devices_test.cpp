@@ -1,6 +1,7 @@
 // The button word and the touch panel as the program reads them, driven by
 // an input script, the test controls or the host keyboard.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "platform/seam.h"
 #include "sim/gpio_buttons.h"
 #include "sim/harness.h"
+#include "sim/host_gamepad.h"
 #include "sim/host_keyboard.h"
 #include "sim/input_script.h"
 #include "sim/touch_calibration.h"
@@ -147,14 +149,15 @@ TEST(TouchCalibration, ReadLikeTheProgramReadsIt) {
     EXPECT_EQ(c.c[0], 100);
     EXPECT_EQ(c.c[6], 65536);
 
-    // The panel follows the calibration file under the root.
-    std::string path = seam::DevicePath("/etc/pointercal");
+    // The panel follows the calibration file, and its changes.
+    std::string path = std::string(VO2V_BIN_DIR) + "/pointercal_" + std::to_string(getpid());
     {
         FILE* f = std::fopen(path.c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fputs("-5000 0 25000000 0 3900 -900000 70000", f);
         std::fclose(f);
     }
+    sim::UseCalibrationFile(path);
     int touch = seam::OpenDevice("/dev/touchscreen/wm97xx", O_RDONLY);
     sim::SetTouch(true, 100, 50);
     TouchEvent e;
@@ -167,6 +170,7 @@ TEST(TouchCalibration, ReadLikeTheProgramReadsIt) {
     EXPECT_EQ(sim::TouchCalibration().ScreenX(e.rawX), 100);
     seam::CloseDevice(touch);
     sim::SetTouch(false, 0, 0);
+    sim::UseCalibrationFile(seam::DevicePath("/etc/pointercal"));
 }
 
 TEST(InputScript, RejectsBadLines) {
@@ -228,6 +232,30 @@ TEST(HostKeyboard, ArrowsGiveOneStickBit) {
         for (SDLKey k : c.keys) keyboard.SetKey(k, false);
         EXPECT_EQ(keyboard.ButtonWord(), 0u);
     }
+}
+
+TEST(HostGamepad, HatStickAndButtons) {
+    sim::HostGamepad pad;
+    SDL_Event e = {};
+    e.type = SDL_JOYHATMOTION;
+    e.jhat.value = SDL_HAT_RIGHTDOWN;
+    pad.Handle(e);
+    EXPECT_EQ(pad.ButtonWord(), GpioButtons::kDownRight);
+    e.jhat.value = SDL_HAT_CENTERED;
+    pad.Handle(e);
+    e = {};
+    e.type = SDL_JOYAXISMOTION;
+    e.jaxis.axis = 0;
+    e.jaxis.value = -30000;
+    pad.Handle(e);
+    e = {};
+    e.type = SDL_JOYBUTTONDOWN;
+    e.jbutton.button = 7;
+    pad.Handle(e);
+    EXPECT_EQ(pad.ButtonWord(), GpioButtons::kLeft | GpioButtons::kStart);
+    e.type = SDL_JOYBUTTONUP;
+    pad.Handle(e);
+    EXPECT_EQ(pad.ButtonWord(), GpioButtons::kLeft);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/touch_calibration.h"
+
 namespace {
 
 const char kScript[] =
@@ -25,6 +27,10 @@ const char kScript[] =
     "700 hold\n"
     "800 capture released.png\n"
     "900 exit\n";
+
+// The panel's calibration under the run's root; the probe reads raw values
+// with the default one, so the pen lands where the two disagree.
+const char kCalibration[] = "6203 0 -1000000 0 -4200 16000000 65536\n";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -39,6 +45,9 @@ std::string RunProbe(const std::string& name) {
     std::system(("rm -rf '" + folder + "'").c_str());
     mkdir(folder.c_str(), 0755);
     std::ofstream(folder + "/input.txt") << kScript;
+    mkdir((folder + "/root").c_str(), 0755);
+    mkdir((folder + "/root/etc").c_str(), 0755);
+    std::ofstream(folder + "/root/etc/pointercal") << kCalibration;
     std::string command = "cd '" + folder + "' && env -u VO2V_CLOCK VO2V_VIDEO=headless VO2V_STRICT=1 "
                           "VO2V_INPUT=input.txt VO2V_ROOT='" + folder + "/root' '" +
                           VO2V_BIN_DIR + "/sim_script_probe' > out.txt 2>&1";
@@ -88,14 +97,19 @@ TEST(ScriptRun, RepeatsByteForByteAndShowsTheInput) {
     // B is bit 13 of the button word: RGB565 0x2000, red 4 of 31.
     EXPECT_EQ(held.At(100, 100)[0], 33);
     EXPECT_EQ(held.At(100, 100)[1], 0);
-    EXPECT_EQ(held.At(50, 60)[0], 255);  // the pen's white square
-    EXPECT_EQ(held.At(53, 63)[2], 255);
-    EXPECT_EQ(held.At(54, 64)[0], 33);
+    // The pen's white square, where the probe's calibration puts the raw
+    // values made for screen pixel 50,60.
+    sim::TouchCalibration panel = sim::TouchCalibration::Parse(kCalibration), probe;
+    int x = probe.ScreenX(panel.RawX(50)), y = probe.ScreenY(panel.RawY(60));
+    EXPECT_NE(x, 50);
+    EXPECT_EQ(held.At(x, y)[0], 255);
+    EXPECT_EQ(held.At(x + 3, y + 3)[2], 255);
+    EXPECT_EQ(held.At(x + 4, y + 4)[0], 33);
 
     Picture released = Load(first + "/released.png");
     ASSERT_EQ(released.width, 320);
     EXPECT_EQ(released.At(100, 100)[0], 0);
-    EXPECT_EQ(released.At(50, 60)[0], 0);
+    EXPECT_EQ(released.At(x, y)[0], 0);
 
     // The frames were drawn less than two frames before their capture.
     uint32_t heldMs = Milliseconds(held) % 100000, releasedMs = Milliseconds(released) % 100000;
@@ -103,6 +117,18 @@ TEST(ScriptRun, RepeatsByteForByteAndShowsTheInput) {
     EXPECT_LE(heldMs, 500u);
     EXPECT_GE(releasedMs, 766u);
     EXPECT_LE(releasedMs, 800u);
+}
+
+TEST(ScriptRun, ABadScriptStopsTheRunAtOnce) {
+    std::string folder = std::string(VO2V_BIN_DIR) + "/script_run_bad";
+    std::system(("rm -rf '" + folder + "' && mkdir '" + folder + "'").c_str());
+    std::ofstream(folder + "/input.txt") << "100 hold B\n50 hold\n";
+    std::string command = "cd '" + folder + "' && VO2V_VIDEO=headless VO2V_INPUT=input.txt '" +
+                          VO2V_BIN_DIR + "/sim_script_probe' > out.txt 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    EXPECT_EQ(ReadFile(folder + "/out.txt"),
+              "vo2v: input script input.txt, line 2: times must not go back\n");
 }
 
 }  // namespace
