@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "files/bundle_archive.h"
 #include "network/net_session.h"
 
 void ShutdownRuntime() {
@@ -23,4 +24,6 @@ void ShutdownRuntime() {
         delete NetSessionInstance;
         NetSessionInstance = nullptr;
     }
+    ReleaseArchive(SecondaryArchive);
+    ReleaseArchive(PrimaryArchive);
 }
