@@ -4,6 +4,8 @@
 
 #include "files/bundle_archive.h"
 #include "network/net_session.h"
+#include "platform/music_commands.h"
+#include "platform/sound_mixer.h"
 
 void ShutdownRuntime() {
     std::puts("shutdown");
@@ -20,6 +22,10 @@ void ShutdownRuntime() {
     // - the secondary archive, then the primary archive (temporary files removed).
     // The 3D scene is not released here: it lives until the process ends.
 
+    STOPMUSIC();
+
+    ReleaseSoundSlots();
+    ReleaseMixer();
     if (NetSessionInstance != nullptr) {
         delete NetSessionInstance;
         NetSessionInstance = nullptr;
