@@ -1,12 +1,15 @@
 #include "graphics/picture_file.h"
 
+#include "files/fopen_case.h"
+
 FILE* OpenPictureForReading(const char* name) {
-    return std::fopen(name, "rb");
+    return fopen_case(name, "rb");
 }
 
 FILE* OpenPictureForWriting(const char* name) {
     std::remove(name);
-    FILE* file = std::fopen(name, "wb");
+    FILE* file = fopen_case(name, "wb");
+    if (file == nullptr) file = std::fopen(name, "wb");
     if (file == nullptr) std::printf("can't write to file: %s\n", name);
     return file;
 }

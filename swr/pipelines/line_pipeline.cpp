@@ -80,7 +80,7 @@ void RasterizerTemplateShaderBase::rasterizeLine(const ClipVertex& from, const C
         const std::int32_t y = xMajor ? minor.value : major;
         if (x < xmin || x >= xmax || !rowVisible(y))
             continue;
-        rules.apply(y * rules.pitch() + x, depth.value, current);
+        rules.apply(y * rules.pitch() + x, PixelValues::from<Config>(depth.value, current));
     }
 }
 

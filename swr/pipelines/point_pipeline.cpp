@@ -16,7 +16,7 @@ void RasterizerTemplateShaderBase::rasterizePoint(const ClipVertex& v)
     const std::int32_t py = v.y >> 4;
     if (px < xmin || px >= xmax || !rowVisible(py))
         return;
-    rules.apply(py * rules.pitch() + px, v.z, v.varyings);
+    rules.apply(py * rules.pitch() + px, PixelValues::from<Config>(v.z, v.varyings));
 }
 
 namespace {

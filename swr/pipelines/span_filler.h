@@ -64,12 +64,11 @@ void RasterizerSubdivAffine::fillSpanSubdiv(const TriangleEdge& left, const Tria
         }
     };
     auto fill = [&](std::int32_t n, std::int32_t zStep) {
-        std::int32_t zCur = z;
+        PixelValues p = PixelValues::from<Config>(z, current);
+        const PixelValues d = PixelValues::from<Config>(zStep, step);
         for (std::int32_t i = 0; i < n; ++i) {
-            rules.apply(row + x + i, zCur, current);
-            zCur = WrapAdd(zCur, zStep);
-            for (int k = 0; k < N; ++k)
-                current[k] = WrapAdd(current[k], step[k]);
+            rules.apply(row + x + i, p);
+            p.template step<Config>(d);
         }
     };
 

@@ -285,12 +285,14 @@ private:
         return false;
     }
 
-    static void span(const RasterizerSubdivAffine& r, const PixelRules<Config>& rules, const Edge<K>& left,
+    static void span(const RasterizerSubdivAffine& r, const PixelRules<Config>& sharedRules, const Edge<K>& left,
                      std::int32_t rightX, std::int32_t y, const Gradients<K>& g)
     {
+        // Local copies let the compiler keep everything in registers.
+        const PixelRules<Config> rules = sharedRules;
         const std::int32_t end = std::min(rightX, r.xmax);
         std::int32_t start = left.x;
-        std::int32_t v[Slots];
+        std::int32_t v[Slots] = {};
         for (int k = 0; k < K; ++k)
             v[k] = left.values[k];
         if (r.xmin > start) {
@@ -302,12 +304,13 @@ private:
         if (start >= end)
             return;
         constexpr int Z = Config::Depth ? 1 : 0;
+        PixelValues p = PixelValues::from<Config>(v[0], v + Z);
+        const PixelValues step = PixelValues::from<Config>(g.ddx[0], g.ddx + Z);
         std::int32_t index = y * rules.pitch() + start;
         const std::int32_t last = y * rules.pitch() + end;
         for (; index < last; ++index) {
-            rules.apply(index, Z ? v[0] : 0, v + Z);
-            for (int k = 0; k < K; ++k)
-                v[k] = WrapAdd(v[k], g.ddx[k]);
+            rules.apply(index, p);
+            p.template step<Config>(step);
         }
     }
 };

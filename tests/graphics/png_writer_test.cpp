@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "graphics/png_writer.h"
@@ -28,7 +29,8 @@ TEST(PngWriterTest, UnopenableFileIsReported) {
     const uint8_t bgra[4] = {};
     testing::internal::CaptureStdout();
     EXPECT_EQ(SavePng(path.c_str(), bgra, 1, 1), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "can't write to file: " + path + "\n");
+    // The case-insensitive open reports its own steps first.
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::EndsWith("can't write to file: " + path + "\n"));
 }
 
 TEST(PngWriterTest, FailedWriteLeavesNoPartialFile) {
