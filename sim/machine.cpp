@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "sim/fixed_paths.h"
 #include "sim/png_capture.h"
 #include "sim/settings.h"
 
@@ -44,7 +43,7 @@ std::unique_ptr<InputScript> LoadScript(const std::string& path) {
 
 Machine::Machine()
     : clock_(CurrentSettings().clock),
-      calibration_(HostPathFor(CurrentSettings().root, "/etc/pointercal")),
+      calibration_(CurrentSettings().root + "/etc/pointercal"),
       script_(LoadScript(CurrentSettings().inputScript)),
       launchFolder_(CurrentFolder()) {
     if (CurrentSettings().video == VideoMode::Window)

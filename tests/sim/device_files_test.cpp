@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/seam.h"
+#include "probe_process.h"
 #include "sim/harness.h"
 #include "sim/settings.h"
 
@@ -93,16 +94,10 @@ TEST(DeviceFiles, ClockFollowsTheVirtualDate) {
 }
 
 TEST(DeviceFiles, HandOverIsTracedAndReal) {
-    std::string probe = std::string(VO2V_BIN_DIR) + "/sim_script_probe";
-    std::string command = "VO2V_TRACE=1 VO2V_VIDEO=headless " + probe + " exec /bin/echo 2>&1";
-    FILE* out = popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::string text;
-    char buffer[256];
-    while (size_t n = fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
-    EXPECT_EQ(pclose(out), 0);
+    ProbeRun run = RunProbe("VO2V_TRACE=1 VO2V_VIDEO=headless", "exec /bin/echo");
+    EXPECT_EQ(run.exitCode, 0);
     // The trace line, then what echo printed: an empty line.
-    EXPECT_EQ(text, "vo2v: exec /bin/echo /bin/echo\n\n");
+    EXPECT_EQ(run.output, "vo2v: exec /bin/echo /bin/echo\n\n");
 }
 
 }  // namespace

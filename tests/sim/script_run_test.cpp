@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "probe_process.h"
 #include "sim/touch_calibration.h"
 
 namespace {
@@ -40,7 +41,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 // Runs the probe under the script in a fresh folder; the folder's path.
-std::string RunProbe(const std::string& name) {
+std::string RunScript(const std::string& name) {
     std::string folder = std::string(VO2V_BIN_DIR) + "/script_run_" + name;
     std::system(("rm -rf '" + folder + "'").c_str());
     mkdir(folder.c_str(), 0755);
@@ -48,11 +49,10 @@ std::string RunProbe(const std::string& name) {
     mkdir((folder + "/root").c_str(), 0755);
     mkdir((folder + "/root/etc").c_str(), 0755);
     std::ofstream(folder + "/root/etc/pointercal") << kCalibration;
-    std::string command = "cd '" + folder + "' && env -u VO2V_CLOCK VO2V_VIDEO=headless VO2V_STRICT=1 "
-                          "VO2V_INPUT=input.txt VO2V_ROOT='" + folder + "/root' '" +
-                          VO2V_BIN_DIR + "/sim_script_probe' > out.txt 2>&1";
-    int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(folder + "/out.txt");
+    ProbeRun run = RunProbe("-u VO2V_CLOCK VO2V_VIDEO=headless VO2V_STRICT=1 VO2V_INPUT=input.txt "
+                            "VO2V_ROOT='" + folder + "/root'",
+                            "", folder);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
     return folder;
 }
 
@@ -83,8 +83,8 @@ uint32_t Milliseconds(const Picture& p) {
 }
 
 TEST(ScriptRun, RepeatsByteForByteAndShowsTheInput) {
-    std::string first = RunProbe("first");
-    std::string second = RunProbe("second");
+    std::string first = RunScript("first");
+    std::string second = RunScript("second");
     for (const char* capture : {"held.png", "released.png"}) {
         std::string a = ReadFile(first + "/" + capture);
         ASSERT_FALSE(a.empty()) << capture;
@@ -123,12 +123,18 @@ TEST(ScriptRun, ABadScriptStopsTheRunAtOnce) {
     std::string folder = std::string(VO2V_BIN_DIR) + "/script_run_bad";
     std::system(("rm -rf '" + folder + "' && mkdir '" + folder + "'").c_str());
     std::ofstream(folder + "/input.txt") << "100 hold B\n50 hold\n";
-    std::string command = "cd '" + folder + "' && VO2V_VIDEO=headless VO2V_INPUT=input.txt '" +
-                          VO2V_BIN_DIR + "/sim_script_probe' > out.txt 2>&1";
-    int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
-    EXPECT_EQ(ReadFile(folder + "/out.txt"),
-              "vo2v: input script input.txt, line 2: times must not go back\n");
+    ProbeRun run = RunProbe("VO2V_VIDEO=headless VO2V_INPUT=input.txt", "", folder);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.output, "vo2v: input script input.txt, line 2: times must not go back\n");
+}
+
+TEST(ScriptRun, HardwareFaultsOutsideTestsAreReportedOnceAndSkipped) {
+    ProbeRun run = RunProbe("-u VO2V_STRICT VO2V_VIDEO=headless", "badblit");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output,
+              "vo2v: blitter access outside physical RAM: destination 0x4000000, stride 640, "
+              "320 x 240 pixels (RAM is 0x2000000-0x3FFFFFF) (further reports of this kind are "
+              "not shown)\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // vertical sync and waits for the next frame time.
 //   script_probe            the frame loop
 //   script_probe exec PATH  hands over to PATH through the seam
+//   script_probe badblit    fills outside RAM three times, then exits 0
 #include <fcntl.h>
 
 #include <cstdint>
@@ -42,6 +43,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     int mem = seam::OpenDevice("/dev/mem", O_RDWR);
+    if (argc == 2 && std::strcmp(argv[1], "badblit") == 0) {
+        void* blitter = seam::MapPhysical(mem, 0xE0020000, 0x100);
+        for (int i = 0; i < 3; ++i) Fill(blitter, 0x04000000, 0);
+        return 0;
+    }
     void* system = seam::MapPhysical(mem, 0xC0000000, 0x10000);
     void* blitter = seam::MapPhysical(mem, 0xE0020000, 0x100);
     auto* frameA = static_cast<uint16_t*>(seam::MapPhysical(mem, kFrameA, 153600));
