@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/network/raw_peer.h"
+
 namespace {
 
 // A one-shot HTTP server on the loopback interface: it takes one connection,
@@ -24,15 +26,7 @@ namespace {
 class TinyServer {
 public:
     TinyServer(std::vector<std::string> chunks, bool reset) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        ::listen(listener_, 1);
-        socklen_t length = sizeof local;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length);
-        port_ = ntohs(local.sin_port);
+        listener_ = OpenLoopbackListener(&port_);
         thread_ = std::thread([this, chunks = std::move(chunks), reset] { serve(chunks, reset); });
     }
     ~TinyServer() {
@@ -72,7 +66,7 @@ private:
     }
 
     int listener_ = -1;
-    int port_ = 0;
+    uint16_t port_ = 0;
     std::string request_;
     std::thread thread_;
 };

@@ -22,14 +22,9 @@ std::string Text(const DynString& text) {
 
 // A port nobody listens on at the moment.
 uint16_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    socklen_t length = sizeof local;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-    ::close(fd);
-    return ntohs(local.sin_port);
+    uint16_t port = 0;
+    ::close(OpenLoopbackListener(&port));
+    return port;
 }
 
 // Tries `check` for up to five seconds.
