@@ -203,6 +203,25 @@ TEST_F(SessionCommands, DamagedPacketsFromAPeerAreDroppedAndTheConnectionServesO
     EXPECT_EQ(Text(NETADDPLAYER_S("dee")), "103");
 }
 
+TEST_F(SessionCommands, ATextTheHostForwardedToItselfIsNotForwardedAgain) {
+    const uint16_t port = host();
+    EXPECT_EQ(Text(NETADDPLAYER_S("ann")), "101");
+    RawPeer peer;
+    ASSERT_TRUE(peer.connectTo(port));
+    auto setAnnId = [](int32_t id) {
+        netio::MutexHold hold(&NetSessionInstance->mutex);
+        NetSessionInstance->localPlayers.front().id = id;
+    };
+    // The host still lists 101, but this machine has no such player for a while:
+    // the text comes back over the client connection and must end there.
+    setAnnId(999);
+    peer.send(TextFrame(101, 7, "lost"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    setAnnId(101);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Text(NETRECEIVE_S("101")), "");
+}
+
 TEST_F(SessionCommands, WithoutASessionCommandsGiveTheirFailureResults) {
     EXPECT_EQ(Text(NETADDPLAYER_S("ann")), "-1");
     EXPECT_EQ(NetSessionInstance->localPlayers.back().id, -2);  // given up, kept until a reset
