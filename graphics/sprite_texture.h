@@ -69,6 +69,10 @@ public:
     // Exchanges rows and columns.
     void transpose();
 
+    // Writes the texture as a 24-bit BMP file (no colour-key handling).
+    // 1/0; a failed write leaves no file.
+    int writeBmp(const char* file) const;
+
     int32_t width = 0;
     int32_t height = 0;
     uint16_t colourKey = 0xF810;
