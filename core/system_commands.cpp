@@ -1,0 +1,36 @@
+#include "core/system_commands.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void MoviesUnsupported() { puts("PLAYMOVIE + LOOPMOVIE only on Win32"); }
+
+}  // namespace
+
+double RUNSHELL(const DynString& command, double wait, double& status) {
+    DynString line(command);
+    if (wait == 0.0) line += " &";
+    status = system(line.cStr());
+    return 1.0;
+}
+
+double CHANGEDIR(const DynString& path) {
+    const int changed = chdir(path.cStr()) == 0 ? 1 : 0;
+    printf("chdir(\"%s\") = %d\n", path.cStr(), changed);
+    return changed;
+}
+
+void PRINTCONSOLE(const DynString& text) { printf("%s", text.cStr()); }
+
+void PLAYMOVIE(const DynString&) { MoviesUnsupported(); }
+
+void LOOPMOVIE(const DynString&) { MoviesUnsupported(); }
+
+double STOPMOVIE() {
+    MoviesUnsupported();
+    return 0.0;
+}

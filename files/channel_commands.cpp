@@ -1,0 +1,178 @@
+#include "files/channel_commands.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/error_state.h"
+#include "core/hand_over_flush.h"
+#include "core/number_conversion.h"
+#include "files/fopen_case.h"
+
+FileChannel FileChannelTable[kChannelCount];
+
+void CloseAllChannels() {
+    for (int k = kChannelCount - 1; k >= 0; --k) FileChannelTable[k].close();
+}
+
+namespace {
+
+// Channels are closed at exit, and before a hand-over to another program
+// (which runs no at-exit handler).
+struct ChannelsAtExit {
+    ChannelsAtExit() {
+        atexit(CloseAllChannels);
+        AddHandOverFlush(CloseAllChannels);
+    }
+} RegisterChannelsAtExit;
+
+// The channel a BASIC number names, or null after error 7.
+FileChannel* Channel(double number) {
+    if (!(number >= 0 && number < kChannelCount)) {
+        FailWithError(kErrorArgument);
+        return nullptr;
+    }
+    return &FileChannelTable[int(number)];
+}
+
+// The channel's open file, or null after the error that ends the program.
+FILE* OpenFile(FileChannel* channel) {
+    if (!channel) return nullptr;
+    if (!channel->file) FailWithError(kErrorFile);
+    return channel->file;
+}
+
+void Write(double number, const void* bytes, size_t count) {
+    FILE* file = OpenFile(Channel(number));
+    if (file && fwrite(bytes, 1, count, file) != count) FailWithError(kErrorFile);
+}
+
+void WriteUnsigned(double number, double value, int bytes) {
+    const uint32_t v = TruncateToUnsigned(value);
+    const uint8_t le[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    Write(number, le, size_t(bytes));
+}
+
+// Reads `count` bytes; false after the error that ends the program.
+bool Read(double number, void* bytes, size_t count) {
+    FileChannel* channel = Channel(number);
+    FILE* file = OpenFile(channel);
+    if (!file) return false;
+    channel->position += int(count);
+    if (fread(bytes, 1, count, file) == count) return true;
+    FailWithError(kErrorFile);
+    return false;
+}
+
+bool ReadUnsigned(double number, int bytes, double& value) {
+    uint8_t le[4] = {};
+    if (!Read(number, le, size_t(bytes))) return false;
+    value = double(le[0] | le[1] << 8 | le[2] << 16 | uint32_t(le[3]) << 24);
+    return true;
+}
+
+}  // namespace
+
+double OPENFILE(double number, const DynString& file, double mode) {
+    FileChannel* channel = Channel(number);
+    if (!channel) return 0.0;
+    if (mode != 0) {
+        channel->openRead(file.cStr());
+    } else {
+        channel->close();
+        channel->file = OpenForWriting(file.cStr());
+    }
+    return channel->file ? 1.0 : 0.0;
+}
+
+void CLOSEFILE(double number) {
+    if (FileChannel* channel = Channel(number)) channel->close();
+}
+
+void WRITEBYTE(double channel, double value) { WriteUnsigned(channel, value, 1); }
+void WRITEWORD(double channel, double value) { WriteUnsigned(channel, value, 2); }
+void WRITELONG(double channel, double value) { WriteUnsigned(channel, value, 4); }
+
+void WRITEDOUBLE(double channel, double value) {
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    const uint32_t high = uint32_t(bits >> 32);
+    const uint32_t low = uint32_t(bits);
+    const uint8_t bytes[8] = {uint8_t(high),       uint8_t(high >> 8), uint8_t(high >> 16),
+                              uint8_t(high >> 24), uint8_t(low),       uint8_t(low >> 8),
+                              uint8_t(low >> 16),  uint8_t(low >> 24)};
+    Write(channel, bytes, sizeof bytes);
+}
+
+void WRITESTRING(double channel, const DynString& text) {
+    Write(channel, text.cStr(), text.getLength());
+}
+
+void WRITELINE(double channel, const DynString& text) {
+    DynString line(text);
+    line += "\r\n";
+    Write(channel, line.cStr(), line.getLength());
+}
+
+void WRITELINE(double channel, double number) { WRITELINE(channel, DynString(number)); }
+
+void READBYTE(double channel, double& value) { ReadUnsigned(channel, 1, value); }
+void READWORD(double channel, double& value) { ReadUnsigned(channel, 2, value); }
+void READLONG(double channel, double& value) { ReadUnsigned(channel, 4, value); }
+
+void READDOUBLE(double channel, double& value) {
+    uint8_t b[8];
+    if (!Read(channel, b, sizeof b)) return;
+    const uint64_t high = b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24;
+    const uint64_t low = b[4] | b[5] << 8 | b[6] << 16 | uint32_t(b[7]) << 24;
+    const uint64_t bits = high << 32 | low;
+    memcpy(&value, &bits, sizeof value);
+}
+
+void READSTRING(double number, DynString& text, double count) {
+    const uint32_t n = TruncateToUnsigned(count);
+    if (n == 0) {
+        text = "";
+        return;
+    }
+    FileChannel* channel = Channel(number);
+    if (!OpenFile(channel)) return;
+    // A count past the file's end fails before anything is allocated.
+    const int64_t left = int64_t(channel->size) - channel->position;
+    if (int64_t(n) > left) {
+        channel->position += int(n > uint32_t(INT32_MAX) ? INT32_MAX : n);
+        FailWithError(kErrorFile);
+        return;
+    }
+    char* bytes = text.buffer(n);
+    if (text.capacity <= n) return;  // the string reported the failed allocation
+    memset(bytes, 0, size_t(n) + 1);
+    channel->position += int(n);
+    const bool complete = fread(bytes, 1, n, channel->file) == n;
+    text.recountLength();
+    if (!complete) FailWithError(kErrorFile);
+}
+
+void READLINE(double number, DynString& text) {
+    FileChannel* channel = Channel(number);
+    if (!channel) return;
+    char* line = text.buffer(kLineLength);
+    if (text.capacity <= uint32_t(kLineLength)) return;
+    memset(line, 0, kLineLength + 1);
+    text.recountLength();
+    if (!OpenFile(channel)) return;
+    if (channel->readLine(line) == LineStatus::EndOfFile) FailWithError(kErrorFile);
+    text.recountLength();
+}
+
+void READNUMBER(double channel, double& value) {
+    DynString line;
+    READLINE(channel, line);
+    value = strtod(line.cStr(), nullptr);
+}
+
+double ENDOFFILE(double number) {
+    FileChannel* channel = Channel(number);
+    if (!channel) return 1.0;
+    return uint32_t(channel->position) >= uint32_t(channel->size) ? 1.0 : 0.0;
+}

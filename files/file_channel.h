@@ -1,0 +1,37 @@
+// The open-file record of the BASIC file channels, also used as a temporary
+// reader by the file tests, the file copy, the INI reader and the line data
+// files; and the line reader they all share.
+#pragma once
+
+#include <cstdio>
+
+// Bytes of one line read at a time; the line buffer needs one more for the
+// terminator.
+constexpr int kLineLength = 1024;
+
+enum class LineStatus {
+    Complete,   // a line ended by LF (its CR removed) or by the end of the file
+    Cut,        // 1,024 bytes without a line end: the rest is the next line
+    EndOfFile,  // no byte was left to read
+};
+
+struct FileChannel {
+    FILE* file = nullptr;
+    int size = 0;      // the file's length when opened for reading, else 0
+    int position = 0;  // bytes consumed by reads since the open
+
+    // Closes the record's file if one is open, opens `name` with fopen_case
+    // and "rb" and measures it. True when the file is open.
+    bool openRead(const char* name);
+    // Closes the file, if one is open, and clears the record.
+    void close();
+
+    // Reads one line into `line` (kLineLength + 1 bytes) in chunks of 64 bytes,
+    // seeking back to just after the LF. The text ends at its first NUL.
+    LineStatus readLine(char* line);
+};
+
+// Opens `name` for writing as every writer of the runtime does: removes the
+// old file, opens it with fopen_case and "wb", then with fopen and "wb"; when
+// both fail prints "can't write to file: %s\n" and returns null.
+FILE* OpenForWriting(const char* name);

@@ -1,0 +1,13 @@
+// File tests and the file copy: they open their files directly, never
+// through the resource archive, and set no error code.
+#pragma once
+
+#include "core/dyn_string.h"
+
+// 1.0 when the file opens for reading, else 0.0.
+double FILEEXISTS(const DynString& file);
+// The file's length in bytes, 0.0 when it does not open.
+double FILESIZE(const DynString& file);
+// Copies source to dest in blocks of 4,096 bytes; a block that fails removes
+// the destination.
+void COPYFILE(const DynString& source, const DynString& dest);

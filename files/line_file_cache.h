@@ -1,0 +1,43 @@
+// Line data files: numbered lines of a small text file read and replaced by
+// number, through one cache that holds one file of up to 256 lines. Naming
+// another file writes the cached one back when it was changed.
+#pragma once
+
+#include "core/dyn_string.h"
+
+class LineFileCacheRecord {
+public:
+    static constexpr int kMaxLines = 256;
+    static constexpr int kNameSize = 1024;
+    static constexpr int kLineSize = 1024;
+
+    // Makes the named file the cached one: 0.0 on success or when it is already
+    // selected, 3.0 (after error 3) when it cannot be found or opened. Null
+    // only writes back and empties the cache.
+    double select(const char* name);
+
+    char fileName[kNameSize];
+    char lines[kMaxLines][kLineSize];
+    int highestLine;
+    uint8_t dirty;
+    // Set when the loaded file had more lines, or longer ones, than the cache
+    // holds: writing it back would lose them, so it is not written back.
+    uint8_t truncated;
+
+private:
+    void writeBack();
+    bool load(const char* path);
+};
+
+extern LineFileCacheRecord LineFileCache;
+
+// Line n (0 to 255) of the file with trailing control characters removed;
+// "NO_FILE" when the file cannot be loaded, "NO_DATA" for an empty line or
+// an n out of range (error 7).
+DynString GETDATALINE_S(const DynString& file, double n);
+// The number at the start of that line (0.0 for "NO_DATA" and "NO_FILE").
+void GETDATALINE_S(const DynString& file, double n, double& value);
+// Replaces line n of the file; written back when another file is named or
+// the program ends.
+void PUTDATALINE(const DynString& file, double n, const DynString& text);
+void PUTDATALINE(const DynString& file, double n, double number);

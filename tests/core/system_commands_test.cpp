@@ -1,0 +1,75 @@
+#include "core/system_commands.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/debug_output.h"
+#include "core/library_table.h"
+
+namespace {
+
+std::string Captured(void (*run)()) {
+    testing::internal::CaptureStdout();
+    run();
+    fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(SystemCommandsTest, RunShellReportsTheRawStatus) {
+    double status = -1;
+    EXPECT_EQ(RUNSHELL("exit 1", 1, status), 1.0);
+    EXPECT_EQ(status, 256.0);
+    EXPECT_EQ(RUNSHELL("true", 1, status), 1.0);
+    EXPECT_EQ(status, 0.0);
+
+    // Without waiting the call is back before the command has done its work.
+    char marker[] = "/tmp/vo2v_runshell_XXXXXX";
+    const int fd = mkstemp(marker);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string command = std::string("sleep 1; rm ") + marker;
+    EXPECT_EQ(RUNSHELL(command.c_str(), 0, status), 1.0);
+    EXPECT_EQ(status, 0.0);
+    EXPECT_EQ(access(marker, F_OK), 0);
+    for (int k = 0; k < 100 && access(marker, F_OK) == 0; ++k) usleep(100000);
+    EXPECT_NE(access(marker, F_OK), 0);
+}
+
+TEST(SystemCommandsTest, ChangeDirPrintConsoleAndMovies) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(Captured([] { EXPECT_EQ(CHANGEDIR("/no/such/dir"), 0.0); }),
+              "chdir(\"/no/such/dir\") = 0\n");
+    EXPECT_EQ(Captured([] { EXPECT_EQ(CHANGEDIR("/"), 1.0); }), "chdir(\"/\") = 1\n");
+    ASSERT_EQ(chdir(cwd), 0);
+
+    EXPECT_EQ(Captured([] { PRINTCONSOLE("100%s %d"); }), "100%s %d");
+    EXPECT_EQ(Captured([] {
+                  PLAYMOVIE("a.avi");
+                  LOOPMOVIE("a.avi");
+                  EXPECT_EQ(STOPMOVIE(), 0.0);
+              }),
+              "PLAYMOVIE + LOOPMOVIE only on Win32\n"
+              "PLAYMOVIE + LOOPMOVIE only on Win32\n"
+              "PLAYMOVIE + LOOPMOVIE only on Win32\n");
+}
+
+TEST(SystemCommandsTest, LibraryLookupInTheEmptyTable) {
+    void* address = &address;
+    Libraries.lookup("LibC.so", "printf", address);
+    EXPECT_EQ(address, nullptr);
+    const int saved = DebugOutput;
+    DebugOutput = 1;
+    EXPECT_EQ(Captured([] {
+                  void* found = nullptr;
+                  Libraries.lookup("LibC.so", "", found);
+                  printf("next");
+              }),
+              "Failed to load: libc.sonext");
+    DebugOutput = saved;
+}
+
+}  // namespace

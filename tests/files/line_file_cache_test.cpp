@@ -1,0 +1,103 @@
+#include "files/line_file_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/error_state.h"
+#include "files/bundle_archive.h"
+#include "tests/files/scratch_dir.h"
+
+namespace {
+
+class LineFileCacheTest : public ScratchDir {
+protected:
+    void SetUp() override {
+        ScratchDir::SetUp();
+        CreateArchives("");
+        ErrorValue = 0;
+    }
+    void TearDown() override {
+        LineFileCache.select(nullptr);
+        ReleaseArchive(SecondaryArchive);
+        ReleaseArchive(PrimaryArchive);
+        ScratchDir::TearDown();
+    }
+    static std::string Line(const char* file, double n) { return GETDATALINE_S(file, n).cStr(); }
+};
+
+TEST_F(LineFileCacheTest, ReadsNumberedLines) {
+    WriteText("data.txt", "first\r\n   \nthird\t\r\n\t\n42.5 apples");
+    EXPECT_EQ(Line("data.txt", 0), "first");
+    EXPECT_EQ(Line("data.txt", 1), "   ");
+    EXPECT_EQ(Line("data.txt", 2), "third");
+    EXPECT_EQ(Line("data.txt", 3), "NO_DATA");
+    EXPECT_EQ(Line("data.txt", 5), "NO_DATA");
+    EXPECT_EQ(ErrorValue, 0.0);
+    double value = 0;
+    GETDATALINE_S("data.txt", 4, value);
+    EXPECT_EQ(value, 42.5);
+    EXPECT_EQ(Line("data.txt", 256), "NO_DATA");
+    EXPECT_EQ(ErrorValue, 7.0);
+    EXPECT_EQ(Line("data.txt", -1), "NO_DATA");
+    // The last line without a line end, 64 bytes long, is read whole.
+    WriteText("sixty-four", std::string(64, 's'));
+    EXPECT_EQ(Line("sixty-four", 0), std::string(64, 's'));
+}
+
+TEST_F(LineFileCacheTest, MissingFilesStartEmptyAndAreWrittenBack) {
+    EXPECT_EQ(Line("new.txt", 0), "NO_FILE");
+    EXPECT_EQ(ErrorValue, 3.0);
+    EXPECT_EQ(Line("new.txt", 0), "NO_DATA");
+    PUTDATALINE("new.txt", 5, "text");
+    PUTDATALINE("new.txt", 2, 0.5);
+    PUTDATALINE("new.txt", 3, 3.0);
+    PUTDATALINE("new.txt", 300, "ignored");
+    EXPECT_EQ(ErrorValue, 7.0);
+    EXPECT_FALSE(Exists("new.txt"));
+    EXPECT_EQ(Line("other.txt", 0), "NO_FILE");
+    EXPECT_EQ(ReadText("new.txt"), "\r\n\r\n.5\r\n3\r\n\r\ntext\r\n");
+}
+
+TEST_F(LineFileCacheTest, FilesTooLargeForTheCacheAreNotWrittenBack) {
+    std::string many;
+    for (int k = 0; k < 300; ++k) many += std::to_string(k) + "\r\n";
+    WriteText("many.txt", many);
+    EXPECT_EQ(Line("many.txt", 255), "255");
+    PUTDATALINE("many.txt", 0, "changed");
+    testing::internal::CaptureStdout();
+    LineFileCache.select(nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("can't write back many.txt"),
+              std::string::npos);
+    EXPECT_EQ(ReadText("many.txt"), many);
+
+    const std::string wide = std::string(1500, 'w') + "\r\nnext\r\n";
+    WriteText("wide.txt", wide);
+    PUTDATALINE("wide.txt", 3, "x");
+    testing::internal::CaptureStdout();
+    LineFileCache.select(nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadText("wide.txt"), wide);
+
+    // A line of 1,023 characters still fits, and so does a text put there.
+    const std::string full(1023, 'f');
+    WriteText("full.txt", full + "\r\nsecond\r\n");
+    EXPECT_EQ(Line("full.txt", 1), "second");
+    PUTDATALINE("full.txt", 2, std::string(2000, 'g').c_str());
+    LineFileCache.select(nullptr);
+    EXPECT_EQ(ReadText("full.txt"), full + "\r\nsecond\r\n" + std::string(1023, 'g') + "\r\n");
+}
+
+TEST_F(LineFileCacheTest, ArchiveEntriesAreWrittenBackUnderTheirOwnName) {
+    WriteText("levels.dat", "from the archive\r\n");
+    const std::string pack =
+        std::string(VO2V_BIN_DIR) + "/bnxpack pack.bnx levels.dat && rm levels.dat";
+    ASSERT_EQ(system(pack.c_str()), 0);
+    PrimaryArchive->reset("pack.bnx");
+    EXPECT_EQ(Line("levels.dat", 0), "from the archive");
+    PUTDATALINE("levels.dat", 1, "added");
+    LineFileCache.select(nullptr);
+    EXPECT_EQ(ReadText("levels.dat"), "from the archive\r\nadded\r\n");
+}
+
+}  // namespace

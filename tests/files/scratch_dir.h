@@ -1,0 +1,67 @@
+// Test helpers: a fresh working directory per test, and whole-file reads and
+// writes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+inline void WriteBytes(const std::string& path, const Bytes& bytes) {
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+inline void WriteText(const std::string& path, const std::string& text) {
+    WriteBytes(path, ToBytes(text));
+}
+
+// The whole file, or an empty vector and `exists` false when it is missing.
+inline Bytes ReadBytes(const std::string& path, bool* exists = nullptr) {
+    Bytes bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (exists) *exists = file != nullptr;
+    if (!file) return bytes;
+    for (int c; (c = fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
+    fclose(file);
+    return bytes;
+}
+
+inline std::string ReadText(const std::string& path) {
+    const Bytes bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+inline bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Makes a new empty directory the working directory for the test's life.
+class ScratchDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vo2v_files_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        previous_ = cwd;
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+    }
+    void TearDown() override {
+        if (chdir(previous_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previous_;
+        if (!dir_.empty()) {
+            const std::string command = "rm -rf '" + dir_ + "'";
+            if (system(command.c_str()) != 0) ADD_FAILURE() << command;
+        }
+    }
+    std::string dir_;
+    std::string previous_;
+};
