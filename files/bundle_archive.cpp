@@ -175,13 +175,13 @@ int BundleArchive::resolve(const char* name, char* outPath, size_t outSize) {
     Entry entry;
     const Lookup lookup = FindEntry(archive.get(), fileLength, directoryOffset, key, entry);
     if (lookup == Lookup::NotFound) {
+        printf("can't open(3): %s\n", name);  // before `name` may be emptied
         outPath[0] = '\0';
-        printf("can't open(3): %s\n", name);
         return 0;
     }
     if (lookup == Lookup::Damaged || !Unpack(archive.get(), entry, *codec)) {
-        outPath[0] = '\0';
         printf("damaged archive entry: %s\n", name);
+        outPath[0] = '\0';
         return 0;
     }
     archive.reset();

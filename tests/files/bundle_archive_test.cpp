@@ -135,6 +135,9 @@ TEST_F(BundleArchiveTest, FailuresReportAndSwitchTheArchiveOff) {
     EXPECT_EQ(Resolve("", 0), "");
     EXPECT_EQ(Resolve("dir/", 0), "");
     EXPECT_EQ(Resolve("b.txt", 0), "");
+    char same[512] = "c.txt";
+    EXPECT_EQ(archive_.resolve(same, same), 0);
+    EXPECT_STREQ(same, "");
     EXPECT_EQ(archive_.enabled, 1);
 
     archive_.reset("missing.bnx");
@@ -160,6 +163,7 @@ TEST_F(BundleArchiveTest, FailuresReportAndSwitchTheArchiveOff) {
              "fopen(\"b.txt\", \"rb\") failed. Mode is rb\n"
              "fopen_case - bailing out\n"
              "can't open(3): b.txt\n",
+             "can't open(3): c.txt\n",
              "can't open(1): b.txt\n",
              "fopen_case - bailing out\ncan't open(0): a.txt\n",
              "can't open(2): a.txt\n",
