@@ -10,18 +10,12 @@
 
 namespace {
 
+using qrn::Background;
 using qrn::Canvas;
 using started::ShowFrame;
 
-constexpr double Background = 0x305070;
 
-class QrnDrawing : public qrn::Started {
-protected:
-    void SetUp() override {
-        Started::SetUp();
-        DRAWRECT(0, 0, 320, 240, Background);
-    }
-};
+class QrnDrawing : public qrn::OnBackground {};
 
 TEST_F(QrnDrawing, BoxPanelRoundFrameAndTriangleCorners) {
     QrnDrawBox(10, 10, 40, 30, 0x0000FF);

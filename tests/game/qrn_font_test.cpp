@@ -17,19 +17,13 @@
 
 namespace {
 
+using qrn::Background;
 using qrn::Canvas;
 using started::ShowFrame;
 
-constexpr double Background = 0x402010;
 constexpr double Ink = 0x00FFFF;
 
-class QrnFont : public qrn::Started {
-protected:
-    void SetUp() override {
-        Started::SetUp();
-        DRAWRECT(0, 0, 320, 240, Background);
-    }
-};
+class QrnFont : public qrn::OnBackground {};
 
 TEST_F(QrnFont, LoadsEveryCellOfTheFileInOrder) {
     FILE* file = fopen("PFont.bpa", "rb");

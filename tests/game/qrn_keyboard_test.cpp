@@ -19,12 +19,12 @@
 
 namespace {
 
+using qrn::Background;
 using qrn::Press;
 using qrn::Presses;
 using qrn::RunScript;
 using Keys = std::vector<Press>;
 
-constexpr double Background = 0x305070;
 // After a press: room for two pauses and a few frames.
 constexpr int Gap = 410;
 
@@ -37,13 +37,8 @@ Keys Join(Keys a, const Keys& b) {
 // From the start key "a" (15) to Enter (39): through del (13) and "}" (27).
 const Keys AToEnter = {"LEFT", "LEFT", "DOWN", "DOWN", "B"};
 
-class QrnKeyboard : public qrn::Started {
+class QrnKeyboard : public qrn::OnBackground {
 protected:
-    void SetUp() override {
-        Started::SetUp();
-        DRAWRECT(0, 0, 320, 240, Background);
-        QrnSaveScreen();
-    }
     // Runs the keyboard through a sequence of presses.
     std::string type(const Keys& presses, double restrict = 1, double maxLength = 10, double tabKey = 0,
                      double firstStyle = 1) {

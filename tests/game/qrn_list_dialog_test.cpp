@@ -15,10 +15,10 @@
 
 namespace {
 
+using qrn::Background;
 using qrn::Presses;
 using qrn::RunScript;
 
-constexpr double Background = 0x305070;
 constexpr double BoxColour = 0xC0C0C0;
 
 void Fill(TypedArray<DynString>& array, std::initializer_list<const char*> texts) {
@@ -27,12 +27,10 @@ void Fill(TypedArray<DynString>& array, std::initializer_list<const char*> texts
     for (const char* text : texts) *array.at(i++) = text;
 }
 
-class QrnListDialog : public qrn::Started {
+class QrnListDialog : public qrn::OnBackground {
 protected:
     void SetUp() override {
-        Started::SetUp();
-        DRAWRECT(0, 0, 320, 240, Background);
-        QrnSaveScreen();
+        OnBackground::SetUp();
         Fill(lines, {"Hello", "Goodbye"});
         Fill(options, {"Yes", "No", "Cancel"});
     }

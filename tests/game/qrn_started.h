@@ -13,6 +13,8 @@
 #include "game/qrn_font.h"
 #include "game/qrn_keyboard.h"
 #include "game/qrn_keys.h"
+#include "game/qrn_screen_save.h"
+#include "graphics/drawing_commands.h"
 #include "sim/harness.h"
 #include "tests/support/started_runtime.h"
 
@@ -32,6 +34,19 @@ protected:
     void TearDown() override {
         alarm(0);
         StartedRuntime::TearDown();
+    }
+};
+
+// The started collection over a plain background, saved as the screen the
+// modal routines draw over.
+constexpr double Background = 0x305070;
+
+class OnBackground : public Started {
+protected:
+    void SetUp() override {
+        Started::SetUp();
+        DRAWRECT(0, 0, 320, 240, Background);
+        QrnSaveScreen();
     }
 };
 
