@@ -58,10 +58,13 @@ int drawText(Picture& pic, const GlyphFont& font, const std::string& text, int x
           if (font.cell(code, col, row)) paint(gx + col * s, y + row * s, row);
     }
   };
-  if (style.shadow.opaque())
-    forEachCell([&](int px, int py, int) { pic.fill(px + s, py + s, s, s, style.shadow); });
+  // Outline and shadow grow with the scale, slower than the glyphs do.
+  const int o = s >= 4 ? s / 4 : 1;
+  if (style.shadow.opaque()) {
+    const int d = o + (s >= 3 ? s / 3 : 1);
+    forEachCell([&](int px, int py, int) { pic.fill(px + d - o, py + d - o, s + 2 * o, s + 2 * o, style.shadow); });
+  }
   if (style.outline.opaque()) {
-    const int o = s > 2 ? s / 2 : 1;
     forEachCell([&](int px, int py, int) { pic.fill(px - o, py - o, s + 2 * o, s + 2 * o, style.outline); });
   }
   forEachCell([&](int px, int py, int row) {
