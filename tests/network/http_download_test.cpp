@@ -78,9 +78,14 @@ std::string FileText(const std::string& name) {
     return text.str();
 }
 
-const std::string kFile = "http_download_test.out";
+// Each test downloads into a file of its own: ctest runs the tests of this
+// program side by side in one folder.
+std::string OutputFile() {
+    return std::string("http_download_") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".out";
+}
 
 TEST(HttpGetToFile, WritesTheBodyAfterTheFirstEmptyLine) {
+    const std::string kFile = OutputFile();
     struct Case {
         std::vector<std::string> chunks;
         std::string body;
@@ -103,6 +108,7 @@ TEST(HttpGetToFile, WritesTheBodyAfterTheFirstEmptyLine) {
 }
 
 TEST(HttpGetToFile, FailuresOfTheConnection) {
+    const std::string kFile = OutputFile();
     // A connection reset in the middle of the body keeps what came.
     {
         TinyServer server({"HTTP/1.0 200 OK\r\n\r\nfirst half"}, true);
