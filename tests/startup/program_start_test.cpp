@@ -16,6 +16,7 @@
 #include "core/maths_functions.h"
 #include "graphics/drawing_commands.h"
 #include "tests/graphics/picture_fixtures.h"
+#include "tests/support/ending_messages.h"
 #include "tests/support/started_runtime.h"
 
 namespace {
@@ -34,12 +35,6 @@ protected:
 
     std::string program() const { return folder_.file("startup_program"); }
     std::string file(const std::string& name) const { return folder_.file(name); }
-    // The scratch folder itself, where the program runs.
-    std::string base() const {
-        const std::string dir = folder_.file("");
-        return dir.substr(0, dir.size() - 1);
-    }
-
     ProgramRun run(const std::string& arguments) const {
         const std::string command = "env VO2V_VIDEO=headless VO2V_CLOCK=virtual SDL_AUDIODRIVER=dummy VO2V_TRACE=1 "
                                     "VO2V_ROOT='" +
@@ -64,18 +59,6 @@ protected:
         return frame;
     }
 
-    // The ending sequence's messages from the working directory on, as they
-    // follow "shutdown" and the optional report when no menu program exists.
-    std::string handOverAttempts() const {
-        return "get pid\nread link\nexepath via /proc/ = " + program() + "\nchdir(\"" + base() + "\") = 1\n" +
-               "vo2v: exec vo2vmenu.pge vo2vmenu.vpe\n"
-               "vo2v: exec vo2vmenu.pgu vo2vmenu.vpu\n"
-               "vo2v: exec vo2vmenu vo2vmenu\n"
-               "chdir(\"/usr/vo2v\") = 1\n"
-               "vo2v: exec vo2vmenu vo2vmenu\n"
-               "exit\n";
-    }
-
     fixtures::ScratchFolder folder_;
 };
 
@@ -83,6 +66,12 @@ protected:
 std::string FromStartUpDirectory(const std::string& output) {
     const size_t start = output.find("get pid\n");
     return start == std::string::npos ? output : output.substr(start);
+}
+
+// Checks how the output ends.
+void ExpectTail(const std::string& output, const std::string& tail) {
+    ASSERT_GE(output.size(), tail.size()) << output;
+    EXPECT_EQ(output.substr(output.size() - tail.size()), tail);
 }
 
 const std::string AtExitReport =
@@ -98,7 +87,7 @@ TEST_F(ProgramStart, StartsShowsLoadingAndEndsInOrder) {
 
         const std::string returned = std::string(mode) == "return" ? "body: returns\n" : "";
         EXPECT_EQ(FromStartUpDirectory(result.output),
-                  handOverAttempts().substr(0, handOverAttempts().find("vo2v: exec")) +
+                  ending::DirectoryMessages(program()) +
                       "fopen(\"smalfont.bmp\", \"rb\") failed. Mode is rb\n"
                       "fopen_case - bailing out\n"
                       "Init OK\n"
@@ -107,7 +96,8 @@ TEST_F(ProgramStart, StartsShowsLoadingAndEndsInOrder) {
                       "body: random 445915 987845\n"
                       "body: objects device held, input held (pointer 0), slots held, mixer held, "
                       "session held, archives held held, scene held\n" +
-                      returned + "shutdown\n" + handOverAttempts() + AtExitReport + "Cleaning up...");
+                      returned + "shutdown\n" + ending::HandOverMessages(program()) + AtExitReport +
+                      "Cleaning up...");
     }
 
     // The random seed saturates at any present-day date.
@@ -163,10 +153,8 @@ TEST_F(ProgramStart, RuntimeErrorEndsWithItsReport) {
     const ProgramRun result = run("error");
     EXPECT_EQ(result.exitCode, 0);
     const std::string output = FromStartUpDirectory(result.output);
-    const std::string ending = "shutdown\n-End On Line\n9\n-1\n0\n0\n" + handOverAttempts() + AtExitReport +
-                               "Cleaning up...";
-    ASSERT_GE(output.size(), ending.size()) << output;
-    EXPECT_EQ(output.substr(output.size() - ending.size()), ending);
+    ExpectTail(output, "shutdown\n-End On Line\n9\n-1\n0\n0\n" + ending::HandOverMessages(program()) +
+                           AtExitReport + "Cleaning up...");
     EXPECT_EQ(output.find("body: returns"), std::string::npos);
 }
 
@@ -182,10 +170,8 @@ TEST_F(ProgramStart, MenuProgramFindsThePendingFilesWritten) {
     const ProgramRun result = run("files");
     EXPECT_EQ(result.exitCode, 0);
     // Written after the shut-down, before the working directory changes.
-    const std::string output = result.output;
-    const std::string ending = "chdir(\"" + base() + "\") = 1\nvo2v: exec vo2vmenu.pge vo2vmenu.vpe\nmenu started\n";
-    ASSERT_GE(output.size(), ending.size()) << output;
-    EXPECT_EQ(output.substr(output.size() - ending.size()), ending);
+    const std::string& output = result.output;
+    ExpectTail(output, ending::DirectoryMessages(program()) + "vo2v: exec vo2vmenu.pge vo2vmenu.vpe\nmenu started\n");
     EXPECT_LT(output.find("shutdown\n"), output.find("ok, write mode - simply fopen now (1)\nget pid\n"));
 
     const std::vector<uint8_t> seen = fixtures::ReadBytes(file("seen"));
