@@ -38,7 +38,7 @@ void ShutdownRuntime() {
         NetSessionInstance = nullptr;
     }
     // - the secondary archive, then the primary archive (temporary files removed).
+    // The 3D scene is not released here: it lives until the process ends.
     ReleaseArchive(SecondaryArchive);
     ReleaseArchive(PrimaryArchive);
-    // The 3D scene is not released here: it lives until the process ends.
 }
