@@ -15,6 +15,7 @@
 #include "core/hand_over_flush.h"
 #include "core/number_array.h"
 #include "core/runtime_shutdown.h"
+#include "tests/support/ending_messages.h"
 
 namespace {
 
@@ -23,15 +24,7 @@ namespace {
 std::string HandOverAttempts() {
     char binDir[PATH_MAX];
     EXPECT_NE(realpath(VO2V_BIN_DIR, binDir), nullptr);
-    const std::string dir = binDir;
-    return "get pid\nread link\nexepath via /proc/ = " + dir + "/test_core\n" +
-           "chdir(\"" + dir + "\") = 1\n" +
-           "vo2v: exec vo2vmenu.pge vo2vmenu.vpe\n"
-           "vo2v: exec vo2vmenu.pgu vo2vmenu.vpu\n"
-           "vo2v: exec vo2vmenu vo2vmenu\n"
-           "chdir(\"/usr/vo2v\") = 1\n"
-           "vo2v: exec vo2vmenu vo2vmenu\n"
-           "exit\n";
+    return ending::HandOverMessages(std::string(binDir) + "/test_core");
 }
 
 // The display back-end's release, the last at-exit handler of the runtime.
