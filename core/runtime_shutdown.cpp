@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "files/bundle_archive.h"
+#include "graphics/opengl_rainbows.h"
 #include "network/net_session.h"
+#include "platform/vo2v_input.h"
 
 void ShutdownRuntime() {
     std::puts("shutdown");
@@ -13,7 +15,16 @@ void ShutdownRuntime() {
     // pointer, in this order:
     // - the current music (freed, pointer cleared);
     // - the graphics device (deleted through its virtual destructor);
+    if (DeviceInstance != nullptr) {
+        delete DeviceInstance;
+        DeviceInstance = nullptr;
+    }
     // - the input object (closed, then deleted);
+    if (InputInstance != nullptr) {
+        InputInstance->close();
+        delete InputInstance;
+        InputInstance = nullptr;
+    }
     // - the 256 sound slots (destroyed last first, array released);
     // - the sound mixer (closes the audio output);
     // - the network session (leave packets, thread stopped, sockets closed);

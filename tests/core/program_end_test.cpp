@@ -34,6 +34,9 @@ std::string HandOverAttempts() {
            "exit\n";
 }
 
+// The display back-end's release, the last at-exit handler of the runtime.
+const std::string DisplayRelease = "Cleaning up...";
+
 // The endings run in a fresh child process that shows the hand-over
 // attempts; its standard output joins its error stream to be compared.
 class ProgramEnd : public ::testing::Test {
@@ -65,7 +68,7 @@ TEST_F(ProgramEnd, EndRunsTheSequenceOnceAndExitsWithZero) {
         },
         testing::ExitedWithCode(0),
         testing::Eq("shutdown\n-End On Line\n0\n-1\n0\n0\nflush second\nflush first\n" +
-                    HandOverAttempts() + "handler\n"));
+                    HandOverAttempts() + "handler\n" + DisplayRelease));
 }
 
 TEST_F(ProgramEnd, ReportShowsTheRecordedError) {
@@ -79,7 +82,7 @@ TEST_F(ProgramEnd, ReportShowsTheRecordedError) {
             EndProgram();
         },
         testing::ExitedWithCode(0),
-        testing::Eq("shutdown\n-End On Line\n3\n39\n41\n2\n" + HandOverAttempts()));
+        testing::Eq("shutdown\n-End On Line\n3\n39\n41\n2\n" + HandOverAttempts() + DisplayRelease));
 }
 
 TEST_F(ProgramEnd, ExitFromElsewhereRunsTheSequenceAndKeepsItsStatus) {
@@ -89,7 +92,7 @@ TEST_F(ProgramEnd, ExitFromElsewhereRunsTheSequenceAndKeepsItsStatus) {
             RegisterEndProgramAtExit();
             std::exit(42);
         },
-        testing::ExitedWithCode(42), testing::Eq("shutdown\n" + HandOverAttempts()));
+        testing::ExitedWithCode(42), testing::Eq("shutdown\n" + HandOverAttempts() + DisplayRelease));
 }
 
 TEST_F(ProgramEnd, BadArrayIndexEndsWithErrorNine) {
@@ -109,7 +112,7 @@ TEST_F(ProgramEnd, BadArrayIndexEndsWithErrorNine) {
             std::puts("went on");
         },
         testing::ExitedWithCode(0),
-        testing::Eq("shutdown\n-End On Line\n9\n-1\n0\n0\n" + HandOverAttempts() + "scratch 0\n"));
+        testing::Eq("shutdown\n-End On Line\n9\n-1\n0\n0\n" + HandOverAttempts() + "scratch 0\n" + DisplayRelease));
 }
 
 TEST_F(ProgramEnd, RunProgramHandsOverOrEnds) {
@@ -121,7 +124,7 @@ TEST_F(ProgramEnd, RunProgramHandsOverOrEnds) {
         testing::ExitedWithCode(0),
         testing::Eq("shutdown\nvo2v: exec ./no_such_program ./no_such_program\n"
                     "failed to call: ./no_such_program\nshutdown\n" +
-                    HandOverAttempts()));
+                    HandOverAttempts() + DisplayRelease));
     EXPECT_EXIT(
         {
             OutputToErrorStream();

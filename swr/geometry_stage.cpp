@@ -1,0 +1,416 @@
+#include "swr/geometry_stage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "swr/fixed_point.h"
+
+namespace swr {
+
+GeometryStage::GeometryStage(IRasterizer* boundRasterizer) : rasterizer(boundRasterizer)
+{
+    std::memset(vertices, 0, sizeof(vertices));
+    std::memset(indices, 0, sizeof(indices));
+}
+
+void GeometryStage::setViewport(int x, int y, int w, int h)
+{
+    const int halfW = w / 2;
+    const int halfH = h / 2;
+    centreX = static_cast<std::int32_t>(static_cast<std::uint32_t>(WrapAdd(x, halfW)) << 16);
+    centreY = static_cast<std::int32_t>(static_cast<std::uint32_t>(WrapAdd(y, halfH)) << 16);
+    halfWidth = halfW;
+    halfHeight = halfH;
+}
+
+void GeometryStage::setDepthRange(int nearValue, int farValue)
+{
+    depthCentre = Low32((static_cast<std::int64_t>(nearValue) + farValue) / 2);
+    depthHalfRange = Low32((static_cast<std::int64_t>(farValue) - nearValue) / 2);
+}
+
+void GeometryStage::setAttribArray(int slot, int stride, const void* base)
+{
+    if (slot < 0 || slot >= 8)
+        return;
+    attribs[slot].stride = stride;
+    attribs[slot].base = base;
+}
+
+void GeometryStage::drawTriangles(int count, const int* list)
+{
+    mode = Triangles;
+    if (assembleRoutine)
+        (this->*assembleRoutine)(count, list);
+}
+
+void GeometryStage::drawLines(int count, const int* list)
+{
+    mode = Lines;
+    if (assembleRoutine)
+        (this->*assembleRoutine)(count, list);
+}
+
+void GeometryStage::drawPoints(int count, const int* list)
+{
+    mode = Points;
+    if (assembleRoutine)
+        (this->*assembleRoutine)(count, list);
+}
+
+ClipVertex* GeometryStage::newVertex()
+{
+    if (vertexCount >= BatchCapacity)
+        return nullptr;
+    return &vertices[vertexCount++];
+}
+
+int GeometryStage::addIndex(int index)
+{
+    if (indexCount >= BatchCapacity)
+        return 0;
+    indices[indexCount++] = index;
+    const int limit = mode == Triangles ? TriangleFlushCount
+                      : mode == Lines   ? LineFlushCount
+                      : mode == Points  ? PointFlushCount
+                                        : BatchCapacity;
+    if (indexCount > limit && (mode == Triangles || mode == Lines || mode == Points)) {
+        flush();
+        return 1;
+    }
+    return 0;
+}
+
+void GeometryStage::flush()
+{
+    switch (mode) {
+    case Triangles: flushTriangles(); break;
+    case Lines: flushLines(); break;
+    case Points: flushPoints(); break;
+    default: break;
+    }
+}
+
+namespace {
+
+// Distance of a clip-space vertex to plane k (inside when >= 0).
+std::int32_t PlaneDistance(const ClipVertex& v, int plane)
+{
+    switch (plane) {
+    case 0: return WrapSub(v.w, v.x);
+    case 1: return WrapAdd(v.w, v.x);
+    case 2: return WrapSub(v.w, v.y);
+    case 3: return WrapAdd(v.w, v.y);
+    case 4: return WrapSub(v.w, v.z);
+    default: return WrapAdd(v.w, v.z);
+    }
+}
+
+std::uint32_t Outcode(const ClipVertex& v)
+{
+    std::uint32_t code = 0;
+    for (int plane = 0; plane < 6; ++plane)
+        if (PlaneDistance(v, plane) < 0)
+            code |= 1u << plane;
+    return code;
+}
+
+// d / (d − e) in 8.24, d being the start vertex's distance.
+std::int32_t ClipParameter(std::int32_t d, std::int32_t e)
+{
+    const std::int32_t r = Reciprocal16(WrapSub(d, e));
+    return MulShift(r, d, 8);
+}
+
+std::int32_t Lerp(std::int32_t t, std::int32_t a, std::int32_t b)
+{
+    return WrapAdd(a, MulShift(t, WrapSub(b, a), 24));
+}
+
+} // namespace
+
+std::uint32_t GeometryStage::outcodeUnion() const
+{
+    std::uint32_t all = 0;
+    for (int i = 0; i < vertexCount; ++i)
+        all |= Outcode(vertices[i]);
+    return all;
+}
+
+int GeometryStage::clipLerp(std::int32_t t, int a, int b)
+{
+    if (vertexCount >= BatchCapacity)
+        return -1;
+    const int index = vertexCount++;
+    ClipVertex& out = vertices[index];
+    const ClipVertex& va = vertices[a];
+    const ClipVertex& vb = vertices[b];
+    out.x = Lerp(t, va.x, vb.x);
+    out.y = Lerp(t, va.y, vb.y);
+    out.z = Lerp(t, va.z, vb.z);
+    out.w = Lerp(t, va.w, vb.w);
+    const int n = std::min(std::max(rasterizer->varyingCount(), 0), 8);
+    for (int k = 0; k < n; ++k)
+        out.varyings[k] = Lerp(t, va.varyings[k], vb.varyings[k]);
+    return index;
+}
+
+void GeometryStage::clipTriangles()
+{
+    const std::uint32_t planes = outcodeUnion();
+    if (planes == 0)
+        return;
+    constexpr int MaxPolygon = 3 + 6;
+    const int queued = indexCount;
+    for (int i = 0; i + 3 <= queued; i += 3) {
+        int polygon[MaxPolygon];
+        int clipped[MaxPolygon];
+        int n = 3;
+        for (int k = 0; k < 3; ++k) {
+            polygon[k] = indices[i + k];
+            indices[i + k] = -1;
+        }
+        if (polygon[0] < 0 || polygon[1] < 0 || polygon[2] < 0)
+            continue;
+        bool full = false;
+        for (int plane = 0; plane < 6 && n >= 3 && !full; ++plane) {
+            if ((planes & (1u << plane)) == 0)
+                continue;
+            int m = 0;
+            for (int j = 0; j < n && !full; ++j) {
+                const int prev = polygon[j];
+                const int cur = polygon[(j + 1) % n];
+                const std::int32_t dp = PlaneDistance(vertices[prev], plane);
+                const std::int32_t dc = PlaneDistance(vertices[cur], plane);
+                if (dp >= 0)
+                    clipped[m++] = prev;
+                if ((dc <= 0 && dp > 0) || (dp <= 0 && dc > 0)) {
+                    const int made = dc < 0 ? clipLerp(ClipParameter(dc, dp), cur, prev)
+                                            : clipLerp(ClipParameter(dp, dc), prev, cur);
+                    if (made < 0)
+                        full = true;
+                    else
+                        clipped[m++] = made;
+                }
+            }
+            n = m;
+            std::copy(clipped, clipped + m, polygon);
+        }
+        if (full || n < 3)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            indices[i + k] = polygon[k];
+        for (int k = 3; k < n && indexCount + 3 <= BatchCapacity; ++k) {
+            indices[indexCount++] = polygon[0];
+            indices[indexCount++] = polygon[k - 1];
+            indices[indexCount++] = polygon[k];
+        }
+    }
+}
+
+void GeometryStage::project()
+{
+    bool done[BatchCapacity];
+    std::fill(done, done + vertexCount, false);
+    for (int i = 0; i < indexCount; ++i) {
+        const int index = indices[i];
+        if (index < 0 || index >= vertexCount || done[index])
+            continue;
+        done[index] = true;
+        ClipVertex& v = vertices[index];
+        const std::int32_t g = Reciprocal16(v.w);
+        const std::int32_t nx = Mul16(v.x, g);
+        const std::int32_t ny = Mul16(v.y, g);
+        const std::int32_t nz = Mul16(v.z, g);
+        v.x = WrapAdd(centreX, WrapMul(nx, halfWidth)) >> 12;
+        v.y = WrapSub(centreY, WrapMul(ny, halfHeight)) >> 12;
+        v.z = WrapAdd(depthCentre, Mul16(nz, depthHalfRange));
+    }
+}
+
+void GeometryStage::flushTriangles()
+{
+    clipTriangles();
+    project();
+    for (int i = 0; i + 3 <= indexCount; i += 3) {
+        if (indices[i] == -1)
+            continue;
+        const ClipVertex& a = vertices[indices[i]];
+        const ClipVertex& b = vertices[indices[i + 1]];
+        const ClipVertex& c = vertices[indices[i + 2]];
+        const std::int64_t cross =
+            (static_cast<std::int64_t>(c.y) - b.y) * (static_cast<std::int64_t>(a.x) - b.x) -
+            (static_cast<std::int64_t>(a.y) - b.y) * (static_cast<std::int64_t>(c.x) - b.x);
+        if (cross > 0) {
+            if (cullMode != 1)
+                rasterizer->drawTriangle(a, b, c);
+        } else if (cullMode != 2) {
+            rasterizer->drawTriangle(c, b, a);
+        }
+    }
+    vertexCount = 0;
+    indexCount = 0;
+}
+
+void GeometryStage::clipLines()
+{
+    const std::uint32_t planes = outcodeUnion();
+    if (planes == 0)
+        return;
+    for (int i = 0; i + 2 <= indexCount; i += 2) {
+        const int a = indices[i];
+        const int b = indices[i + 1];
+        indices[i] = indices[i + 1] = -1;
+        if (a < 0 || b < 0)
+            continue;
+        std::int32_t ta = 0, tb = 0;
+        bool dropped = false;
+        for (int plane = 0; plane < 6 && !dropped; ++plane) {
+            if ((planes & (1u << plane)) == 0)
+                continue;
+            const std::int32_t da = PlaneDistance(vertices[a], plane);
+            const std::int32_t db = PlaneDistance(vertices[b], plane);
+            if (da < 0 && db < 0) {
+                dropped = true;
+            } else if (da < 0) {
+                ta = std::max(ta, ClipParameter(da, db));
+            } else if (db < 0) {
+                tb = std::max(tb, ClipParameter(db, da));
+            }
+        }
+        if (dropped || static_cast<std::int64_t>(ta) + tb >= 0x1000000)
+            continue;
+        const int na = Outcode(vertices[a]) ? clipLerp(ta, a, b) : a;
+        const int nb = Outcode(vertices[b]) ? clipLerp(tb, b, a) : b;
+        if (na < 0 || nb < 0)
+            continue;
+        indices[i] = na;
+        indices[i + 1] = nb;
+    }
+}
+
+void GeometryStage::flushLines()
+{
+    clipLines();
+    project();
+    for (int i = 0; i + 2 <= indexCount; i += 2) {
+        if (indices[i] < 0)
+            continue;
+        rasterizer->drawLine(vertices[indices[i]], vertices[indices[i + 1]]);
+    }
+    vertexCount = 0;
+    indexCount = 0;
+}
+
+void GeometryStage::clipPoints()
+{
+    if (outcodeUnion() == 0)
+        return;
+    for (int i = 0; i < indexCount; ++i)
+        if (indices[i] >= 0 && Outcode(vertices[indices[i]]) != 0)
+            indices[i] = -1;
+}
+
+void GeometryStage::flushPoints()
+{
+    clipPoints();
+    project();
+    for (int i = 0; i < indexCount; ++i)
+        if (indices[i] >= 0)
+            rasterizer->drawPoint(vertices[indices[i]]);
+    vertexCount = 0;
+    indexCount = 0;
+}
+
+template <int T, int C, int L>
+void TransformVertex(const void* const* attributes, ClipVertex* out, const std::int32_t* m,
+                     const std::int32_t* light)
+{
+    const Vertex& in = *static_cast<const Vertex*>(attributes[0]);
+    auto row = [&in, m](int i) {
+        const std::int32_t* r = m + 4 * i;
+        const std::uint64_t sum = static_cast<std::uint64_t>(static_cast<std::int64_t>(r[0]) * in.x) +
+                                  static_cast<std::uint64_t>(static_cast<std::int64_t>(r[1]) * in.y) +
+                                  static_cast<std::uint64_t>(static_cast<std::int64_t>(r[2]) * in.z) +
+                                  static_cast<std::uint64_t>(static_cast<std::int64_t>(r[3]) * 0x10000);
+        return Low32(static_cast<std::int64_t>(sum) >> 16);
+    };
+    out->x = row(0);
+    out->y = row(1);
+    out->z = row(2);
+    out->w = row(3);
+    int slot = 0;
+    if (T) {
+        out->varyings[slot++] = in.u;
+        out->varyings[slot++] = in.v;
+    }
+    if (C) {
+        out->varyings[slot++] = in.r;
+        out->varyings[slot++] = in.g;
+        out->varyings[slot++] = in.b;
+    }
+    if (L) {
+        const std::uint64_t sum = static_cast<std::uint64_t>(static_cast<std::int64_t>(in.nx) * light[0]) +
+                                  static_cast<std::uint64_t>(static_cast<std::int64_t>(in.ny) * light[1]) +
+                                  static_cast<std::uint64_t>(static_cast<std::int64_t>(in.nz) * light[2]);
+        const std::int32_t dot = Low32(static_cast<std::int64_t>(sum) >> 16);
+        constexpr std::int32_t half = 0x8000;
+        out->varyings[slot] = WrapMul(WrapAdd(half, MulShift(half, dot, 16)), 31);
+    }
+}
+
+template <int T, int C, int L>
+void GeometryStage::assemble(int count, const int* list)
+{
+    struct CacheEntry {
+        int meshIndex;
+        int batchIndex;
+    };
+    CacheEntry cache[16];
+    auto emptyCache = [&cache] {
+        for (CacheEntry& e : cache)
+            e = {-1, 0};
+    };
+    emptyCache();
+    begin();
+    const auto* base = static_cast<const unsigned char*>(attribs[0].base);
+    for (int i = 0; i < count; ++i) {
+        const int a = list[i];
+        CacheEntry& e = cache[a & 15];
+        if (e.meshIndex != a) {
+            if (vertexCount >= BatchCapacity) {
+                flush();
+                emptyCache();
+            }
+            const int batchIndex = vertexCount;
+            ClipVertex* c = newVertex();
+            const void* record[1] = {base + static_cast<std::ptrdiff_t>(a) * attribs[0].stride};
+            TransformVertex<T, C, L>(record, c, combined, lightDirection);
+            e = {a, batchIndex};
+        }
+        if (addIndex(e.batchIndex))
+            emptyCache();
+    }
+    flush();
+}
+
+namespace {
+
+template <std::size_t... I>
+constexpr std::array<GeometryStage::AssembleRoutine, 8> MakeAssembleRoutines(std::index_sequence<I...>)
+{
+    return {&GeometryStage::assemble<(I >> 2) & 1, (I >> 1) & 1, I & 1>...};
+}
+
+constexpr std::array<GeometryStage::AssembleRoutine, 8> AssembleRoutines =
+    MakeAssembleRoutines(std::make_index_sequence<8>());
+
+} // namespace
+
+GeometryStage::AssembleRoutine AssembleRoutineFor(int formatIndex)
+{
+    return AssembleRoutines[static_cast<std::size_t>(formatIndex & 7)];
+}
+
+} // namespace swr

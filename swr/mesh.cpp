@@ -1,0 +1,167 @@
+#include "swr/mesh.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "swr/fixed_point.h"
+#include "swr/front_end.h"
+#include "swr/matrices.h"
+#include "swr/render_state.h"
+
+namespace swr {
+
+int AddMeshes(int n)
+{
+    RenderState& s = GlobalState();
+    const std::int64_t old = static_cast<std::int64_t>(s.meshes.size());
+    if (n < 0 || old + n > INT_MAX)
+        return -1;
+    ReserveGrowing(s.meshes, static_cast<std::size_t>(old + n));
+    s.meshes.resize(static_cast<std::size_t>(old + n));
+    return static_cast<int>(old);
+}
+
+int BeginMesh(int index)
+{
+    RenderState& s = GlobalState();
+    if (index < 0 || static_cast<std::size_t>(index) >= s.meshes.size())
+        return -1;
+    Mesh& mesh = s.meshes[static_cast<std::size_t>(index)];
+    mesh.vertices.clear();
+    mesh.indices.clear();
+    s.currentMesh = index;
+    return index;
+}
+
+void EndMesh() { GlobalState().currentMesh = -1; }
+
+namespace {
+
+Mesh& ScratchMesh()
+{
+    static Mesh scratch;
+    return scratch;
+}
+
+void AppendTriangle(std::vector<std::int32_t>& indices, int a, int b, int c)
+{
+    indices.push_back(a);
+    indices.push_back(b);
+    indices.push_back(c);
+}
+
+} // namespace
+
+void DrawArrays(int mode, int count, const float* data, int hasZ, int hasNormals, int hasTexCoords, int hasColors)
+{
+    if (count < 0 || !data)
+        count = 0;
+    Mesh& scratch = ScratchMesh();
+    ReserveGrowing(scratch.indices, 3 * static_cast<std::size_t>(count));
+    scratch.indices.clear();
+    ReserveGrowing(scratch.vertices, static_cast<std::size_t>(count));
+    scratch.vertices.resize(static_cast<std::size_t>(count));
+    scratch.hasTexCoords = hasTexCoords;
+    scratch.hasColors = hasColors;
+    scratch.hasNormals = hasNormals;
+
+    const float* in = data;
+    for (int i = 0; i < count; ++i) {
+        Vertex& v = scratch.vertices[static_cast<std::size_t>(i)];
+        v.x = ToFixed(*in++);
+        v.y = ToFixed(*in++);
+        v.z = hasZ ? ToFixed(*in++) : 0;
+        if (hasNormals) {
+            v.nx = ToFixed(*in++);
+            v.ny = ToFixed(*in++);
+            v.nz = hasZ ? ToFixed(*in++) : 0;
+        }
+        if (hasTexCoords) {
+            v.u = ToFixed(in[0]);
+            v.v = ToFixed(in[1]);
+        }
+        in += 2;
+        if (hasColors) {
+            v.r = ToFixed(in[0]);
+            v.g = ToFixed(in[1]);
+            v.b = ToFixed(in[2]);
+            in += 4;
+        }
+        if (mode == ModeTriangles) {
+            if (i % 3 == 2)
+                AppendTriangle(scratch.indices, i - 2, i - 1, i);
+        } else if (mode == ModeTriangleFan) {
+            if (i >= 2)
+                AppendTriangle(scratch.indices, 0, i - 1, i);
+        } else if (mode == ModeTriangleStrip) {
+            if (i >= 2) {
+                const int k = i - 2;
+                if (k % 2 == 0)
+                    AppendTriangle(scratch.indices, k, k + 1, k + 2);
+                else
+                    AppendTriangle(scratch.indices, k + 1, k, k + 2);
+            }
+        }
+    }
+
+    RenderState& s = GlobalState();
+    if (s.currentMesh < 0 || static_cast<std::size_t>(s.currentMesh) >= s.meshes.size()) {
+        DrawMesh(scratch);
+        return;
+    }
+    Mesh& target = s.meshes[static_cast<std::size_t>(s.currentMesh)];
+    ReserveGrowing(target.vertices, scratch.vertices.capacity());
+    target.vertices = scratch.vertices;
+    ReserveGrowing(target.indices, scratch.indices.capacity());
+    target.indices = scratch.indices;
+    target.hasTexCoords = scratch.hasTexCoords;
+    target.hasColors = scratch.hasColors;
+    target.hasNormals = scratch.hasNormals;
+}
+
+void DrawMesh(const Mesh& mesh)
+{
+    if (mesh.indices.empty())
+        return;
+    RenderState& s = GlobalState();
+    const int t = mesh.hasTexCoords && s.texels ? 1 : 0;
+    const int c = mesh.hasColors ? 1 : 0;
+    const int l = mesh.hasNormals && s.lighting ? 1 : 0;
+    const int z = s.depthTest ? 1 : 0;
+    const int config = 8 * t + 4 * c + 2 * l + z;
+
+    GeometryStage& stage = s.geometryStage;
+    RasterizerSubdivAffine& rasterizer = s.rasterizer;
+    stage.assembleRoutine = AssembleRoutineFor(4 * t + 2 * c + l);
+    rasterizer.varyings = 2 * t + 3 * c + l;
+    rasterizer.lineRoutine = LineRoutineFor(config);
+    rasterizer.pointRoutine = PointRoutineFor(config);
+    rasterizer.triangleRoutine = TriangleRoutineFor(config);
+    stage.setAttribArray(0, static_cast<int>(sizeof(Vertex)), mesh.vertices.data());
+    MultiplyMatrices(s.projection, s.modelView[s.modelViewTop], s.combined);
+    stage.combined = s.combined;
+    stage.lightDirection = s.lightDirection;
+
+    const std::size_t triangles = mesh.indices.size() / 3;
+    const auto vertexCount = static_cast<std::int64_t>(mesh.vertices.size());
+    for (std::size_t k = 0; k < triangles; ++k) {
+        const std::int32_t* triangle = &mesh.indices[3 * k];
+        bool inside = true;
+        for (int i = 0; i < 3; ++i)
+            inside = inside && triangle[i] >= 0 && triangle[i] < vertexCount;
+        if (inside)
+            stage.drawTriangles(3, triangle);
+    }
+}
+
+void DrawMeshes(int first, int count)
+{
+    RenderState& s = GlobalState();
+    const std::int64_t begin = std::max<std::int64_t>(first, 0);
+    const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(first) + count,
+                                                    static_cast<std::int64_t>(s.meshes.size()));
+    for (std::int64_t i = begin; i < end; ++i)
+        DrawMesh(s.meshes[static_cast<std::size_t>(i)]);
+}
+
+} // namespace swr

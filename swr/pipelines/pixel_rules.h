@@ -1,0 +1,156 @@
+#pragma once
+// The per-pixel rules every pixel pipeline applies, in this order: depth test
+// and write (Z), texel fetch and colour key (T), colour combine (T, C, L),
+// colour write. The clip and scan-line tests belong to the walks that call
+// these rules.
+#include <cstdint>
+
+#include "swr/fixed_point.h"
+#include "swr/render_state.h"
+
+namespace swr {
+
+// The values a pixel is drawn with: the depth value and the varyings. A
+// pipeline uses only the fields its configuration has; keeping them as named
+// scalars lets the inner loops hold them in registers.
+struct PixelValues {
+    std::int32_t z = 0;
+    std::int32_t u = 0, v = 0;
+    std::int32_t r = 0, g = 0, b = 0;
+    std::int32_t intensity = 0;
+
+    // From the depth value and the varyings in ClipVertex order.
+    template <class Config>
+    static PixelValues from(std::int32_t depth, const std::int32_t* varyings)
+    {
+        PixelValues p;
+        if (Config::Depth)
+            p.z = depth;
+        if (Config::Texture) {
+            p.u = varyings[Config::USlot];
+            p.v = varyings[Config::USlot + 1];
+        }
+        if (Config::Color) {
+            p.r = varyings[Config::ColorSlot];
+            p.g = varyings[Config::ColorSlot + 1];
+            p.b = varyings[Config::ColorSlot + 2];
+        }
+        if (Config::Light)
+            p.intensity = varyings[Config::IntensitySlot];
+        return p;
+    }
+
+    // Adds the per-pixel steps d to the fields in use (wrapping).
+    template <class Config>
+    void step(const PixelValues& d)
+    {
+        if (Config::Depth)
+            z = WrapAdd(z, d.z);
+        if (Config::Texture) {
+            u = WrapAdd(u, d.u);
+            v = WrapAdd(v, d.v);
+        }
+        if (Config::Color) {
+            r = WrapAdd(r, d.r);
+            g = WrapAdd(g, d.g);
+            b = WrapAdd(b, d.b);
+        }
+        if (Config::Light)
+            intensity = WrapAdd(intensity, d.intensity);
+    }
+};
+
+template <class Config>
+class PixelRules {
+public:
+    explicit PixelRules(const RenderState& s)
+        : colour_(s.colourBuffer), depth_(s.depthBuffer), pitch_(s.pitch), texels_(s.texels),
+          textureWidth_(static_cast<std::uint32_t>(s.textureWidth)),
+          columnScale_(static_cast<std::uint32_t>(s.textureWidth - 1)),
+          rowScale_(static_cast<std::uint32_t>(s.textureHeight - 1)), key_(s.colorKey),
+          keyOn_(s.colorKeyOn != 0 ? 1u : 0u)
+    {
+    }
+
+    std::int32_t pitch() const { return pitch_; }
+    // False when a buffer, or the texture a textured pipeline reads, is missing.
+    bool ready() const { return colour_ && depth_ && (!Config::Texture || texels_); }
+
+    // Applies the rules at buffer index i.
+    void apply(std::int32_t i, const PixelValues& p) const
+    {
+        if (Config::Depth) {
+            const std::uint32_t d = static_cast<std::uint32_t>(p.z) >> 16;
+            if (depth_[i] < d)
+                return;
+            depth_[i] = static_cast<std::uint16_t>(d);
+        }
+        if (Config::Texture) {
+            const std::uint32_t texel = fetch(p.u, p.v);
+            const std::uint32_t value = combine(texel, p);
+            // A keyed texel keeps the pixel. Selecting with a mask rather than
+            // branching keeps patterned textures free of mispredictions.
+            const std::uint32_t keep = 0u - (keyOn_ & static_cast<std::uint32_t>(texel == key_));
+            colour_[i] = static_cast<std::uint16_t>((colour_[i] & keep) | (value & ~keep));
+            return;
+        }
+        colour_[i] = static_cast<std::uint16_t>(combine(0, p));
+    }
+
+    std::uint32_t fetch(std::int32_t u, std::int32_t v) const
+    {
+        const std::uint32_t uf = static_cast<std::uint32_t>(u) & 0xffff;
+        const std::uint32_t vf = static_cast<std::uint32_t>(v) & 0xffff;
+        const std::uint32_t column = (uf * columnScale_) >> 16;
+        const std::uint32_t row = rowScale_ - ((vf * rowScale_) >> 16);
+        return texels_[column + row * textureWidth_];
+    }
+
+    // The RGB565 result of the configuration's combine; the three fields are
+    // added, so factors above 1.0 carry into the next field.
+    static std::uint32_t combine(std::uint32_t texel, const PixelValues& p)
+    {
+        if (Config::Texture && !Config::Color)
+            return texel;
+        if (!Config::Texture && !Config::Color && !Config::Light)
+            return 0xFFFF;
+        std::uint32_t i = 0;
+        if (Config::Light) {
+            const std::int32_t level = p.intensity >> 16;
+            i = level < 0 ? 0u : level > 255 ? 255u : static_cast<std::uint32_t>(level);
+        }
+        if (!Config::Color) {
+            const std::uint32_t e = i * 255;
+            return ((e >> 11) << 11) + ((e >> 10) << 5) + (e >> 11);
+        }
+        const auto r = static_cast<std::uint32_t>(p.r);
+        const auto g = static_cast<std::uint32_t>(p.g);
+        const auto b = static_cast<std::uint32_t>(p.b);
+        if (Config::Texture) {
+            const std::uint32_t r8 = (texel >> 11) << 3;
+            const std::uint32_t g8 = (texel >> 3) & 0xFC;
+            const std::uint32_t b8 = (texel & 0x1F) << 3;
+            if (!Config::Light)
+                return (((r8 * r) >> 19) << 11) + (((g8 * g) >> 18) << 5) + ((b8 * b) >> 19);
+            const std::uint32_t rl = (r8 * r) >> 16, gl = (g8 * g) >> 16, bl = (b8 * b) >> 16;
+            return (((rl * i) >> 11) << 11) + (((gl * i) >> 10) << 5) + ((bl * i) >> 11);
+        }
+        if (!Config::Light)
+            return (((r * 255) >> 19) << 11) + (((g * 255) >> 18) << 5) + ((b * 255) >> 19);
+        const std::uint32_t r8 = (r * 255) >> 16, g8 = (g * 255) >> 16, b8 = (b * 255) >> 16;
+        return (((r8 * i) >> 11) << 11) + (((g8 * i) >> 10) << 5) + ((b8 * i) >> 11);
+    }
+
+private:
+    std::uint16_t* colour_;
+    std::uint16_t* depth_;
+    std::int32_t pitch_;
+    const std::uint16_t* texels_;
+    std::uint32_t textureWidth_;
+    std::uint32_t columnScale_;
+    std::uint32_t rowScale_;
+    std::uint32_t key_;
+    std::uint32_t keyOn_;
+};
+
+} // namespace swr

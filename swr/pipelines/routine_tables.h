@@ -1,0 +1,23 @@
+#pragma once
+// Tables of one routine per pipeline, built from a template over the
+// position of each ShaderConfig.
+#include <array>
+#include <utility>
+
+#include "swr/vertex.h"
+
+namespace swr {
+
+template <class Routine, template <class> class Pick, std::size_t... I>
+constexpr std::array<Routine, sizeof...(I)> MakeRoutineTable(std::index_sequence<I...>)
+{
+    return {Pick<ShaderConfigAt<static_cast<int>(I)>>::routine...};
+}
+
+template <class Routine, template <class> class Pick>
+constexpr std::array<Routine, ShaderConfigCount> MakeRoutineTable()
+{
+    return MakeRoutineTable<Routine, Pick>(std::make_index_sequence<ShaderConfigCount>());
+}
+
+} // namespace swr
