@@ -5,6 +5,8 @@
 #include "files/bundle_archive.h"
 #include "graphics/opengl_rainbows.h"
 #include "network/net_session.h"
+#include "platform/music_commands.h"
+#include "platform/sound_mixer.h"
 #include "platform/vo2v_input.h"
 
 void ShutdownRuntime() {
@@ -14,6 +16,7 @@ void ShutdownRuntime() {
     // Each release below runs only when its object exists, then clears the
     // pointer, in this order:
     // - the current music (freed, pointer cleared);
+    STOPMUSIC();
     // - the graphics device (deleted through its virtual destructor);
     if (DeviceInstance != nullptr) {
         delete DeviceInstance;
@@ -31,6 +34,8 @@ void ShutdownRuntime() {
     // - the secondary archive, then the primary archive (temporary files removed).
     // The 3D scene is not released here: it lives until the process ends.
 
+    ReleaseSoundSlots();
+    ReleaseMixer();
     if (NetSessionInstance != nullptr) {
         delete NetSessionInstance;
         NetSessionInstance = nullptr;
