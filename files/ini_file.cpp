@@ -152,11 +152,15 @@ void OPENINI(const DynString& file) {
     CurrentIniFile.load(file);
 }
 
-DynString INIREAD_S(const DynString& section, const DynString& key) {
-    const IniSection* found = CurrentIniFile.findSection(section.cStr());
+DynString IniFile::getValue(const DynString& section, const DynString& key) {
+    const IniSection* found = findSection(section.cStr());
     if (!found) return DynString("NO_DATA");
     const int k = FindKey(*found, key.cStr());
     return k < 0 ? DynString("NO_DATA") : found->keys.data[k].value;
+}
+
+DynString INIREAD_S(const DynString& section, const DynString& key) {
+    return CurrentIniFile.getValue(section, key);
 }
 
 void INIWRITE(const DynString& section, const DynString& key, const DynString& value) {

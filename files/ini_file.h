@@ -32,6 +32,8 @@ public:
     void flush();
     // The first section of that name (ignoring case), or null.
     IniSection* findSection(const char* name);
+    // The value of a key of a section (both ignoring case), or "NO_DATA".
+    DynString getValue(const DynString& section, const DynString& key);
 };
 
 // The INI file of the BASIC commands.

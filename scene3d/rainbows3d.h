@@ -1,0 +1,93 @@
+// The 3D scene: the object slots that models and scenes are built or loaded
+// into, the transform stack that places the next model, the camera and the
+// few values of 3D drawing state. It draws nothing itself: it sets the
+// software renderer up and reaches the graphics device for textures.
+#pragma once
+
+#include <cstdint>
+
+#include "core/grow_array.h"
+#include "scene3d/mesh_object.h"
+
+constexpr int ObjectSlotCount = 4096;
+constexpr int TransformStackSize = 16;
+constexpr int TransformQueueSize = 16;
+
+struct ObjectSlot {
+  uint8_t loaded = 0;     // a model or a scene has been put here
+  uint8_t sceneFlag = 0;  // the slot holds the objects of a scene file
+  GrowArray<MeshObjectX> meshes;
+  GrowArray<int32_t> textures;  // texture handles of a scene slot
+};
+
+struct QueuedRotation {
+  float angle = 0;  // degrees
+  float axis[3] = {0, 0, 0};
+};
+
+// One level of the transform stack. Matrices are 16 floats, column-major.
+struct TransformEntry {
+  int32_t matrixCount = 0;
+  int32_t rotationCount = 0;
+  QueuedRotation rotations[TransformQueueSize];
+  float scale[3] = {1, 1, 1};
+  float position[3] = {0, 0, 0};
+  float matrices[TransformQueueSize][16] = {};
+  float base[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  int32_t composed = 1;  // `base` already holds the composition
+
+  // Back to the identity: nothing queued, unit scale, no translation.
+  void resetIdentity();
+};
+
+class Rainbows3D {
+ public:
+  GrowArray<ObjectSlot> objectSlots;  // exactly ObjectSlotCount slots
+  uint8_t frameFlag = 0;
+  TransformEntry transformStack[TransformStackSize];
+  int32_t transformDepth = 0;
+  float up[3] = {0, 1, 0};  // camera up direction for setCamera
+  int32_t normalsMode = 2;  // how built models get their normals
+
+  Rainbows3D();
+  virtual ~Rainbows3D();
+
+  // The slot of that number, or null for a number outside the table.
+  ObjectSlot* findSlot(int slot);
+
+  int32_t setCamera(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ);
+  void setCameraUp(float x, float y, float z);
+  void lookAt(float eyeX, float eyeY, float eyeZ, float centreX, float centreY, float centreZ, float upX,
+              float upY, float upZ);
+  // 0 no culling, 1 back faces, -1 front faces; other modes change nothing.
+  void setCullMode(int32_t mode);
+  // Empties the screen's depth buffer: every value 0xFFFF, so 3D pixels
+  // drawn later pass the depth test as on a fresh frame.
+  void clearDepth();
+  void setFrameFlag(uint8_t value);
+
+  // Drawing hooks; this platform draws none of them.
+  void drawLine(const float from[3], const float to[3], uint32_t colour, float width);
+  void drawDot(const float point[3], uint32_t colour, float size);
+  void drawSphere(const float centre[3], float radius, uint32_t colour, int32_t lineWeight);
+  void drawBox(const float centre[3], const float axisX[3], const float axisY[3], const float axisZ[3],
+               uint32_t colour, int32_t lineWeight);
+
+  // Reserved hooks, without effect on this platform.
+  void reservedHook2(int32_t a, uint32_t b);
+  void reservedHook3(int32_t a, uint32_t b, const float values[7], int32_t debugOutput);
+  void reservedHook4(float a, float b, float c);
+  void reservedHook5(uint32_t a, int32_t b, float c, float d);
+  void reservedHook10(const uint8_t* bytes, int32_t count);
+
+ private:
+  void resetTransformStack();
+};
+
+extern Rainbows3D* Scene3DInstance;
+
+// Global 3D settings of the commands.
+extern int32_t Texture3DA;     // sprite of the next models' texture, -1 none
+extern int32_t Texture3DB;     // second sprite, handed on to the device
+extern int32_t Texture3DMode;  // texture mode, handed on to the device
+extern int32_t CullSetting3D;  // -1, 0 or 1 as chosen by CULLMODE3D

@@ -1,0 +1,56 @@
+# The game's content, generated at build time from the sources under tools/art
+# and tools/levels into the folder beside the executable.
+
+file(GLOB CONTENT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/content/*.cpp)
+add_library(vo2vcontent STATIC ${CONTENT_SOURCES})
+target_include_directories(vo2vcontent PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(vo2vcontent PUBLIC PNG::PNG)
+foreach(tool make_font make_levels make_pictures check_levels)
+  if(TARGET ${tool})
+    target_link_libraries(${tool} PRIVATE vo2vcontent)
+  endif()
+endforeach()
+
+set(ART_DIR ${CMAKE_CURRENT_SOURCE_DIR}/art)
+set(LEVEL_DIR ${CMAKE_CURRENT_SOURCE_DIR}/levels)
+set(GAME_DATA)
+
+set(FONT_FILES ${VO2V_BIN_DIR}/PFont.bpa ${VO2V_BIN_DIR}/smalfont.bmp ${VO2V_BIN_DIR}/grafica/fa_giallo.png)
+add_custom_command(OUTPUT ${FONT_FILES}
+  COMMAND make_font ${ART_DIR}/pixel_font.txt ${VO2V_BIN_DIR}
+  DEPENDS make_font ${ART_DIR}/pixel_font.txt
+  COMMENT "Generating the font files")
+list(APPEND GAME_DATA ${FONT_FILES})
+
+
+set(LEVEL_FILES)
+foreach(n 1 2 3 4 5 6 7 8)
+  list(APPEND LEVEL_FILES ${VO2V_BIN_DIR}/7k${n}.lvl)
+  list(APPEND LEVEL_SOURCES ${LEVEL_DIR}/7k${n}.txt)
+endforeach()
+add_custom_command(OUTPUT ${LEVEL_FILES}
+  COMMAND make_levels ${LEVEL_DIR} ${VO2V_BIN_DIR}
+  DEPENDS make_levels ${LEVEL_SOURCES}
+  COMMENT "Generating the level files")
+list(APPEND GAME_DATA ${LEVEL_FILES})
+
+add_custom_command(OUTPUT ${VO2V_BIN_DIR}/7k_pa.lvl
+  COMMAND make_high_scores ${VO2V_BIN_DIR}
+  DEPENDS make_high_scores
+  COMMENT "Generating the default high-score table")
+list(APPEND GAME_DATA ${VO2V_BIN_DIR}/7k_pa.lvl)
+
+set(PICTURE_NAMES 7k_tiles 7k_omino 7k_verme 7k_mele 7k_numeri01 7k_numeri02 7k_numeri03 7k_level
+    7k_primascr 7k_pausa 7k_punteggi 7k_newrecord 7k_gameover 7k_storia 7k_menuscr 7k_initscr 7k_fine)
+set(PICTURE_FILES)
+foreach(name ${PICTURE_NAMES})
+  list(APPEND PICTURE_FILES ${VO2V_BIN_DIR}/grafica/${name}.png)
+endforeach()
+file(GLOB ART_SOURCES CONFIGURE_DEPENDS ${ART_DIR}/*.txt)
+add_custom_command(OUTPUT ${PICTURE_FILES}
+  COMMAND make_pictures ${ART_DIR} ${VO2V_BIN_DIR}/grafica
+  DEPENDS make_pictures ${ART_SOURCES}
+  COMMENT "Generating the game's pictures")
+list(APPEND GAME_DATA ${PICTURE_FILES})
+
+add_custom_target(game_data ALL DEPENDS ${GAME_DATA})
