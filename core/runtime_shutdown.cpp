@@ -13,33 +13,27 @@ void ShutdownRuntime() {
     std::puts("shutdown");
     std::fflush(stdout);
 
-    // Each release below runs only when its object exists, then clears the
-    // pointer, in this order:
-    // - the current music (freed, pointer cleared);
+    // Each release runs only when its object exists and leaves its pointer
+    // null. The 3D scene is not released here: it lives until the process
+    // ends.
     STOPMUSIC();
-    // - the graphics device (deleted through its virtual destructor);
     if (DeviceInstance != nullptr) {
-        delete DeviceInstance;
+        delete DeviceInstance;  // virtual destructor
         DeviceInstance = nullptr;
     }
-    // - the input object (closed, then deleted);
     if (InputInstance != nullptr) {
         InputInstance->close();
         delete InputInstance;
         InputInstance = nullptr;
     }
-    // - the 256 sound slots (destroyed last first, array released);
-    // - the sound mixer (closes the audio output);
-    // - the network session (leave packets, thread stopped, sockets closed);
-    // - the secondary archive, then the primary archive (temporary files removed).
-    // The 3D scene is not released here: it lives until the process ends.
-
     ReleaseSoundSlots();
     ReleaseMixer();
+    // Leave packets for the local players, the thread stopped, sockets closed.
     if (NetSessionInstance != nullptr) {
         delete NetSessionInstance;
         NetSessionInstance = nullptr;
     }
+    // Their last temporary files removed.
     ReleaseArchive(SecondaryArchive);
     ReleaseArchive(PrimaryArchive);
 }

@@ -1,0 +1,5 @@
+// The game's program body: everything the BASIC program does between the
+// runtime start-up and its END.
+#pragma once
+
+void MainProgram();
