@@ -45,6 +45,12 @@ inline void StartDevice(const std::string& archivePath = ".") {
     DeviceInstance->endFrame();
     DeviceInstance->setViewport(0, 0, 0, 0);
     LOADFONT("", 0);
+    LOADFONT("smalfont.bmp", 0);
+    double sw, sh, fw, fh;
+    GETSCREENSIZE(sw, sh);
+    GETFONTSIZE(fw, fh);
+    DRAWTEXT("Loading...", (sw - 10 * fw) * 0.5, (sh - fh) * 0.5);
+    FLIPSCREEN();
     FrameTimeNow = StartTime = FrameTimeLast = DeviceTime();
     QuitComboEnabled = 1;
     testing::internal::GetCapturedStdout();
