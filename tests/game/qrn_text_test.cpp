@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/string_functions.h"
+#include "tests/game/text_of.h"
 
 namespace {
 
-std::string Str(const DynString& s) { return std::string(s.data, s.length); }
 
 TEST(QrnText, ChooseRepeatAndString) {
     EXPECT_EQ(Str(QrnChoose_S("a", "b", 0)), "a");
