@@ -112,3 +112,41 @@ TEST(GamePlay, PauseMenuResumesAndQuits) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Record(int level, const std::string& name, int score) {
+    std::string bytes;
+    bytes += static_cast<char>(level & 0xFF);
+    bytes += static_cast<char>(level >> 8);
+    bytes += name;
+    bytes += static_cast<char>(score & 0xFF);
+    bytes += static_cast<char>(score >> 8);
+    return bytes;
+}
+
+TEST(GamePlay, NewRecordEnteredSavedAndShownOnTheNextStart) {
+    GameRun game;
+    // A short name ended by NULs, and a last entry that 5 points beat.
+    const std::string before = Record(1, std::string("Tav\0\0\0\0\0\0\0", 10), 350) +
+                               Record(1, "Oryn......", 315) + Record(1, "Brema.....", 3);
+    ASSERT_EQ(before.size(), 42u);
+    std::ofstream(game.dir() / "7k_pa.lvl", std::ios::binary) << before;
+
+    ASSERT_EQ(game.run("new_record.input"), 0) << game.output();
+    // Every name is written as ten bytes, padded with dots.
+    const std::string after = Record(1, "Tav.......", 350) + Record(1, "Oryn......", 315) +
+                              Record(0, "Ab........", 5);
+    EXPECT_EQ(game_run::ReadFile(game.dir() / "7k_pa.lvl"), after);
+    EXPECT_FALSE(game_run::fs::exists(game.dir() / "7k_pa.lvl.new"));
+    EXPECT_TRUE(ShowsText(game.frame("new_table.png"), "3 Ab........ - 00005", 30, 190, 2, 2, 0x0000FF));
+
+    // The next start reads the saved table.
+    ASSERT_EQ(game.run("startup_menu.input", 60), 0) << game.output();
+    const auto scores = game.frame("scores.png");
+    EXPECT_TRUE(ShowsText(scores, "1 Tav....... - 00350", 30, 110, 2, 2, 0x0000FF));
+    EXPECT_TRUE(ShowsText(scores, "3 Ab........ - 00005", 30, 190, 2, 2, 0x0000FF));
+    EXPECT_EQ(game_run::ReadFile(game.dir() / "7k_pa.lvl"), after);
+}
+
+}  // namespace
