@@ -2,34 +2,35 @@
 
 #include <cstdlib>
 
-double Score = 0;
-double Level = 0;
-double Lives = 3;
-double LevelDone = 0;
+// Start values are set by InitProgramGlobals.
+double Score;
+double Level;
+double Lives;
+double LevelDone;
 DynString LevelFileName;
-double MenuChoice = 0;
-double MenuKeyLatch = 0;
+double MenuChoice;
+double MenuKeyLatch;
 DynString MarqueeText;
-double TitleLoopOn = 1;
-double SessionLoopOn = 1;
-double LevelLoopOn = 1;
-double FrameLoopOn = 1;
-double TileSize = 24;
+double TitleLoopOn;
+double SessionLoopOn;
+double LevelLoopOn;
+double FrameLoopOn;
+double TileSize;
 
-double HeroX = 32;
-double HeroY = 207;
-double HeroHalfWidth = 8;
-double HeroHalfHeight = 8;
-double HeroFacing = 1;
-double HeroAnim = 0;
-double HeroJumping = 0;
-double JumpCounter = 0;
-double JumpLength = 34;
-double HeroFalling = 0;
-double JumpLatch = 0;
-double HeroCellAbove = 0;
-double HeroCellBelow = 0;
-double HeroColumn = 0;
+double HeroX;
+double HeroY;
+double HeroHalfWidth;
+double HeroHalfHeight;
+double HeroFacing;
+double HeroAnim;
+double HeroJumping;
+double JumpCounter;
+double JumpLength;
+double HeroFalling;
+double JumpLatch;
+double HeroCellAbove;
+double HeroCellBelow;
+double HeroColumn;
 
 NumberArray TileMap;
 TypedArray<TileKind> TileKinds;
