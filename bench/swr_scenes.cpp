@@ -8,6 +8,7 @@
 // ones included), counted once per scene outside the timing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -188,9 +189,12 @@ public:
         s.rasterizer.rasterizeTriangle<swr::ShaderConfig<0, 0, 0, 0>>(a, b, c);
         s.colourBuffer = savedColour;
         s.depthBuffer = savedDepth;
-        for (std::uint16_t& pixel : colour) {
-            pixels += pixel != 0;
-            pixel = 0;
+        // Only the rows the triangle spans can hold its pixels.
+        const int top = std::max(std::min({a.y, b.y, c.y}) >> 4, 0);
+        const int bottom = std::min((std::max({a.y, b.y, c.y}) >> 4) + 1, Height);
+        for (int i = top * Width; i < bottom * Width; ++i) {
+            pixels += colour[i] != 0;
+            colour[i] = 0;
         }
     }
     void drawLine(const swr::ClipVertex&, const swr::ClipVertex&) override {}
@@ -220,18 +224,25 @@ void Report(benchmark::State& state, long pixelsPerFrame)
     state.counters["pixels/frame"] = static_cast<double>(pixelsPerFrame);
 }
 
+// Times frames of one scene: the depth buffer emptied, then the scene drawn.
+template <class Draw>
+void RunFrames(benchmark::State& state, Screen& screen, Draw draw)
+{
+    const long pixels = CountPixels([&] { draw(0); });
+    int frame = 0;
+    for (auto _ : state) {
+        screen.frameStart();
+        draw(frame++);
+        benchmark::DoNotOptimize(screen.colour.data());
+    }
+    Report(state, pixels);
+}
+
 void BM_SceneA(benchmark::State& state)
 {
     Screen screen;
     const Pipeline p = PipelineOf(static_cast<int>(state.range(0)));
-    const long pixels = CountPixels([&] { SceneA(screen, p, 0); });
-    int frame = 0;
-    for (auto _ : state) {
-        screen.frameStart();
-        SceneA(screen, p, frame++);
-        benchmark::DoNotOptimize(screen.colour.data());
-    }
-    Report(state, pixels);
+    RunFrames(state, screen, [&](int frame) { SceneA(screen, p, frame); });
 }
 
 void BM_SceneB(benchmark::State& state)
@@ -239,51 +250,29 @@ void BM_SceneB(benchmark::State& state)
     Screen screen;
     const Pipeline p = PipelineOf(static_cast<int>(state.range(0)));
     const int mesh = RecordTorus(p.colour);
-    const long pixels = CountPixels([&] { SceneB(screen, p, 0, mesh); });
-    int frame = 0;
-    for (auto _ : state) {
-        screen.frameStart();
-        SceneB(screen, p, frame++, mesh);
-        benchmark::DoNotOptimize(screen.colour.data());
-    }
-    Report(state, pixels);
+    RunFrames(state, screen, [&](int frame) { SceneB(screen, p, frame, mesh); });
 }
 
 void BM_SceneC(benchmark::State& state)
 {
     Screen screen;
     const Pipeline p = PipelineOf(static_cast<int>(state.range(0)));
-    const long pixels = CountPixels([&] { SceneC(screen, p, 0); });
-    int frame = 0;
-    for (auto _ : state) {
-        screen.frameStart();
-        SceneC(screen, p, frame++);
-        benchmark::DoNotOptimize(screen.colour.data());
-    }
-    Report(state, pixels);
+    RunFrames(state, screen, [&](int frame) { SceneC(screen, p, frame); });
 }
 
-// The textured span fill alone: one screen-filling triangle pair per pass.
+// The textured span fill alone: one screen-filling triangle pair per frame.
 void BM_TexturedSpanFill(benchmark::State& state)
 {
     Screen screen;
     const Pipeline p = PipelineOf(static_cast<int>(state.range(0)));
-    auto draw = [&] {
+    RunFrames(state, screen, [&](int) {
         screen.set2D();
         screen.bind(p);
         const float coloured[] = {0, 0, 0, 0, 1, 1, 1, 1, 0, Height, 0, 3, 1, 1, 1, 1,
                                   Width, Height, 5, 3, 1, 1, 1, 1, Width, 0, 5, 0, 1, 1, 1, 1};
         const float plain[] = {0, 0, 0, 0, 0, Height, 0, 3, Width, Height, 5, 3, Width, 0, 5, 0};
         swr::DrawArrays(swr::ModeTriangleFan, 4, p.colour ? coloured : plain, 0, 0, 1, p.colour ? 1 : 0);
-    };
-    const long pixels = CountPixels(draw);
-    for (auto _ : state) {
-        screen.frameStart();
-        draw();
-        benchmark::DoNotOptimize(screen.colour.data());
-    }
-    state.counters["Mpixels/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(pixels) / 1e6, benchmark::Counter::kIsRate);
+    });
 }
 
 } // namespace

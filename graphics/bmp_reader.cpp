@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "files/fopen_case.h"
 #include "graphics/picture_file.h"
 #include "graphics/rgba_image.h"
 
@@ -141,7 +142,7 @@ bool ReadBmpFile(FILE* file, RgbaImage& image, int32_t key) {
 }  // namespace
 
 int RgbaImage::readBmp(const char* file, int32_t key) {
-    FILE* f = OpenPictureForReading(file);
+    FILE* f = fopen_case(file, "rb");
     bool ok = f != nullptr && ReadBmpFile(f, *this, key);
     if (f != nullptr) std::fclose(f);
     if (!ok) release();

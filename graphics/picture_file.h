@@ -1,16 +1,7 @@
-// Opening picture files: readers match the file name ignoring case, writers
-// replace the file. Shared by the picture readers and writers.
+// Helpers of the picture readers and writers around their open files.
 #pragma once
 
 #include <cstdio>
-
-// Opens a picture for reading ("rb"), matching the file name ignoring case.
-FILE* OpenPictureForReading(const char* name);
-
-// Removes the file, then opens it for writing ("wb"), matching the name
-// ignoring case and else under the name as given. When both fail, prints
-// "can't write to file: %s\n" and returns null.
-FILE* OpenPictureForWriting(const char* name);
 
 // Closes a written picture. When the writing or the close failed, the partial
 // file is removed. True when the file is complete.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "files/file_channel.h"
 #include "graphics/opengl_rainbows.h"
 #include "graphics/picture_file.h"
 #include "graphics/png_writer.h"
@@ -51,7 +52,7 @@ std::vector<uint8_t> PixelsToBgr(const uint16_t* pixels, int32_t width, int32_t 
 // when it cannot be opened or written.
 int WriteBmp(const char* file, int32_t width, int32_t height,
              const std::function<void(int32_t, uint8_t*)>& fillRow, const char* openFailure) {
-    FILE* out = OpenPictureForWriting(file);
+    FILE* out = OpenForWriting(file);
     if (out == nullptr) {
         if (openFailure != nullptr) std::printf(openFailure, file);
         return 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "files/fopen_case.h"
 #include "graphics/picture_file.h"
 #include "graphics/png_stream.h"
 #include "graphics/rgba_image.h"
@@ -39,7 +40,7 @@ void ClosePngReader() {
 int OpenPngReader(const char* file, int32_t* width, int32_t* height, int32_t* rowBytes,
                   int32_t* channels) {
     ClosePngReader();
-    FILE* f = OpenPictureForReading(file);
+    FILE* f = fopen_case(file, "rb");
     if (f == nullptr) return 0;
     PngInput = new PngStream;
     PngInput->file = f;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "files/file_channel.h"
 #include "graphics/picture_file.h"
 #include "graphics/png_stream.h"
 
@@ -50,7 +51,7 @@ bool WritePng(PngStream* stream, const uint8_t* pixels, int32_t width, int32_t h
 }  // namespace
 
 int SavePng(const char* file, const uint8_t* pixels, int32_t width, int32_t height) {
-    FILE* f = OpenPictureForWriting(file);
+    FILE* f = OpenForWriting(file);
     if (f == nullptr) return 0;
     PngStream stream;
     stream.file = f;

@@ -4,20 +4,6 @@
 
 namespace swr {
 
-std::int32_t Reciprocal24(std::int32_t a)
-{
-    if (a == 0)
-        return 0x7fffffff;
-    const std::uint32_t mu = a < 0 ? 0u - static_cast<std::uint32_t>(a) : static_cast<std::uint32_t>(a);
-    const std::int64_t m = mu;
-    std::int32_t x = ReciprocalSeed(mu);
-    for (int step = 0; step < 2; ++step) {
-        const std::int32_t h = WrapSub(0x2000000, Low32((m * x) >> 8));
-        x = Low32((static_cast<std::int64_t>(x) * h) >> 24);
-    }
-    return a < 0 ? WrapSub(0, x) : x;
-}
-
 void FloorDivMod(std::int32_t n, std::int32_t d, std::int32_t* quotient, std::int32_t* remainder)
 {
     if (d <= 0) {

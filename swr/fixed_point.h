@@ -70,8 +70,11 @@ inline std::int32_t ReciprocalSeed(std::uint32_t m)
     return static_cast<std::int32_t>(seed >> (16 - n));
 }
 
-// 1/a in 16.16 for a in 16.16 with two Newton steps; 0 gives 0x7fffffff.
-inline std::int32_t Reciprocal16(std::int32_t a)
+// 1/a in 16.16 for a in 16.16 (2^32 / a) from the seed and two Newton steps
+// x' = x·(2 − m·x), the correction factor held with Fraction bits; the sign
+// of a is applied at the end and 0 gives 0x7fffffff.
+template <int Fraction>
+inline std::int32_t NewtonReciprocal(std::int32_t a)
 {
     if (a == 0)
         return 0x7fffffff;
@@ -79,14 +82,17 @@ inline std::int32_t Reciprocal16(std::int32_t a)
     const std::int64_t m = mu;
     std::int32_t x = ReciprocalSeed(mu);
     for (int step = 0; step < 2; ++step) {
-        const std::int32_t mx = Low32((m * x) >> 16);
-        x = Low32((static_cast<std::int64_t>(x) * WrapSub(0x20000, mx)) >> 16);
+        const std::int32_t correction = WrapSub(2 << Fraction, Low32((m * x) >> (32 - Fraction)));
+        x = Low32((static_cast<std::int64_t>(x) * correction) >> Fraction);
     }
     return a < 0 ? WrapSub(0, x) : x;
 }
 
+inline std::int32_t Reciprocal16(std::int32_t a) { return NewtonReciprocal<16>(a); }
+
 // The same reciprocal with the Newton correction held in 8.24.
-std::int32_t Reciprocal24(std::int32_t a);
+inline std::int32_t Reciprocal24(std::int32_t a) { return NewtonReciprocal<24>(a); }
+
 
 // q = floor(n / d), r = n - q·d with 0 <= r < d, for d > 0 (by shift and
 // subtract on the magnitude). A denominator of 0 or below gives 0 and 0.

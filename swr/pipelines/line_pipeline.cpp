@@ -92,13 +92,11 @@ struct PickLine {
         &RasterizerTemplateShaderBase::rasterizeLine<Config>;
 };
 
-constexpr auto LineRoutines = MakeRoutineTable<RasterizerTemplateShaderBase::LineRoutine, PickLine>();
-
 } // namespace
 
 RasterizerTemplateShaderBase::LineRoutine LineRoutineFor(int configIndex)
 {
-    return LineRoutines[static_cast<std::size_t>(configIndex & 15)];
+    return RoutineAt<RasterizerTemplateShaderBase::LineRoutine, PickLine>(configIndex);
 }
 
 } // namespace swr

@@ -40,8 +40,9 @@ struct PixelValues {
         return p;
     }
 
-    // Adds the per-pixel steps d to the fields in use (wrapping).
-    template <class Config>
+    // Adds the per-pixel steps d to the fields in use (wrapping). The colour
+    // may be left alone when its steps are known to be zero.
+    template <class Config, bool StepColour = true>
     void step(const PixelValues& d)
     {
         if (Config::Depth)
@@ -50,7 +51,7 @@ struct PixelValues {
             u = WrapAdd(u, d.u);
             v = WrapAdd(v, d.v);
         }
-        if (Config::Color) {
+        if (Config::Color && StepColour) {
             r = WrapAdd(r, d.r);
             g = WrapAdd(g, d.g);
             b = WrapAdd(b, d.b);
@@ -67,8 +68,8 @@ public:
         : colour_(s.colourBuffer), depth_(s.depthBuffer), pitch_(s.pitch), texels_(s.texels),
           textureWidth_(static_cast<std::uint32_t>(s.textureWidth)),
           columnScale_(static_cast<std::uint32_t>(s.textureWidth - 1)),
-          rowScale_(static_cast<std::uint32_t>(s.textureHeight - 1)), key_(s.colorKey),
-          keyOn_(s.colorKeyOn != 0 ? 1u : 0u)
+          rowScale_(static_cast<std::uint32_t>(s.textureHeight - 1)),
+          key_(s.colorKeyOn != 0 ? s.colorKey : NoKey)
     {
     }
 
@@ -90,11 +91,44 @@ public:
             const std::uint32_t value = combine(texel, p);
             // A keyed texel keeps the pixel. Selecting with a mask rather than
             // branching keeps patterned textures free of mispredictions.
-            const std::uint32_t keep = 0u - (keyOn_ & static_cast<std::uint32_t>(texel == key_));
+            const std::uint32_t keep = 0u - static_cast<std::uint32_t>(texel == key_);
             colour_[i] = static_cast<std::uint16_t>((colour_[i] & keep) | (value & ~keep));
             return;
         }
         colour_[i] = static_cast<std::uint16_t>(combine(0, p));
+    }
+
+    // The textured and coloured combine for one colour (r, g, b) that holds
+    // over a whole triangle, tabled by texel channel: entries 0-31 hold the
+    // red field's part for each 5-bit red, 32-95 the green part for each
+    // 6-bit green, 96-127 the blue part. Their sum is what combine() adds up.
+    static constexpr int FlatColourEntries = 128;
+    static void tableFlatColour(std::int32_t r, std::int32_t g, std::int32_t b, std::uint32_t* parts)
+    {
+        const auto ur = static_cast<std::uint32_t>(r), ug = static_cast<std::uint32_t>(g);
+        const auto ub = static_cast<std::uint32_t>(b);
+        for (std::uint32_t c = 0; c < 32; ++c) {
+            parts[c] = (((c << 3) * ur) >> 19) << 11;
+            parts[96 + c] = ((c << 3) * ub) >> 19;
+        }
+        for (std::uint32_t c = 0; c < 64; ++c)
+            parts[32 + c] = (((c << 2) * ug) >> 18) << 5;
+    }
+
+    // apply() for a textured, coloured, unlit pipeline whose colour is the
+    // one tabled in parts.
+    void applyFlatColour(std::int32_t i, const PixelValues& p, const std::uint32_t* parts) const
+    {
+        if (Config::Depth) {
+            const std::uint32_t d = static_cast<std::uint32_t>(p.z) >> 16;
+            if (depth_[i] < d)
+                return;
+            depth_[i] = static_cast<std::uint16_t>(d);
+        }
+        const std::uint32_t texel = fetch(p.u, p.v);
+        const std::uint32_t value = parts[texel >> 11] + parts[32 + ((texel >> 5) & 63)] + parts[96 + (texel & 31)];
+        const std::uint32_t keep = 0u - static_cast<std::uint32_t>(texel == key_);
+        colour_[i] = static_cast<std::uint16_t>((colour_[i] & keep) | (value & ~keep));
     }
 
     std::uint32_t fetch(std::int32_t u, std::int32_t v) const
@@ -142,6 +176,9 @@ public:
     }
 
 private:
+    // A key no 16-bit texel can equal: the key when keying is off.
+    static constexpr std::uint32_t NoKey = 0x10000;
+
     std::uint16_t* colour_;
     std::uint16_t* depth_;
     std::int32_t pitch_;
@@ -150,7 +187,6 @@ private:
     std::uint32_t columnScale_;
     std::uint32_t rowScale_;
     std::uint32_t key_;
-    std::uint32_t keyOn_;
 };
 
 } // namespace swr

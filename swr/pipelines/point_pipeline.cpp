@@ -27,13 +27,11 @@ struct PickPoint {
         &RasterizerTemplateShaderBase::rasterizePoint<Config>;
 };
 
-constexpr auto PointRoutines = MakeRoutineTable<RasterizerTemplateShaderBase::PointRoutine, PickPoint>();
-
 } // namespace
 
 RasterizerTemplateShaderBase::PointRoutine PointRoutineFor(int configIndex)
 {
-    return PointRoutines[static_cast<std::size_t>(configIndex & 15)];
+    return RoutineAt<RasterizerTemplateShaderBase::PointRoutine, PickPoint>(configIndex);
 }
 
 } // namespace swr

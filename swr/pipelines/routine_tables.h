@@ -20,4 +20,12 @@ constexpr std::array<Routine, ShaderConfigCount> MakeRoutineTable()
     return MakeRoutineTable<Routine, Pick>(std::make_index_sequence<ShaderConfigCount>());
 }
 
+// The routine of the pipeline at a table position (ShaderConfig::Index).
+template <class Routine, template <class> class Pick>
+Routine RoutineAt(int configIndex)
+{
+    static constexpr std::array<Routine, ShaderConfigCount> table = MakeRoutineTable<Routine, Pick>();
+    return table[static_cast<std::size_t>(configIndex) % ShaderConfigCount];
+}
+
 } // namespace swr

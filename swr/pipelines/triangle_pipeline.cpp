@@ -200,16 +200,37 @@ public:
         SpanGradients spanGradients{};
         if (Perspective)
             spanGradients = toSpanGradients(g);
+        // A textured triangle of one colour, large enough to repay it, takes
+        // its combine from a table of that colour.
+        std::uint32_t flatParts[PixelRules<Config>::FlatColourEntries];
+        const std::uint32_t* flat = nullptr;
+        if (FlatColourTable && area >= FlatColourMinimumArea && sameColour(p0, p1) && sameColour(p0, p2)) {
+            const std::int32_t* c = p0.varyings + Config::ColorSlot;
+            PixelRules<Config>::tableFlatColour(c[0], c[1], c[2], flatParts);
+            flat = flatParts;
+        }
         if (s.middleLeft) {
-            if (!rows(r, rules, upper, longEdge, upper.count, g, spanGradients))
-                rows(r, rules, lower, longEdge, lower.count, g, spanGradients);
+            if (!rows(r, rules, upper, longEdge, upper.count, g, spanGradients, flat))
+                rows(r, rules, lower, longEdge, lower.count, g, spanGradients, flat);
         } else {
-            if (!rows(r, rules, longEdge, upper, upper.count, g, spanGradients))
-                rows(r, rules, longEdge, lower, lower.count, g, spanGradients);
+            if (!rows(r, rules, longEdge, upper, upper.count, g, spanGradients, flat))
+                rows(r, rules, longEdge, lower, lower.count, g, spanGradients, flat);
         }
     }
 
 private:
+    // The flat-colour table serves the affine textured, coloured, unlit
+    // pipelines, from a doubled area of 64 square pixels on.
+    static constexpr bool FlatColourTable = !Perspective && Config::Texture && Config::Color && !Config::Light;
+    static constexpr std::int64_t FlatColourMinimumArea = 64 * 256;
+
+    static bool sameColour(const ClipVertex& a, const ClipVertex& b)
+    {
+        const std::int32_t* ca = a.varyings + Config::ColorSlot;
+        const std::int32_t* cb = b.varyings + Config::ColorSlot;
+        return ca[0] == cb[0] && ca[1] == cb[1] && ca[2] == cb[2];
+    }
+
     static std::int64_t Product(std::int64_t a, std::int64_t b)
     {
         return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
@@ -264,7 +285,8 @@ private:
     // Walks `count` rows between the two edges; returns true once the rows
     // have passed the bottom of the clip rectangle (nothing more to draw).
     static bool rows(RasterizerSubdivAffine& r, const PixelRules<Config>& rules, Edge<K>& left, Edge<K>& right,
-                     std::int32_t count, const Gradients<K>& g, const SpanGradients& sg)
+                     std::int32_t count, const Gradients<K>& g, const SpanGradients& sg,
+                     const std::uint32_t* flat)
     {
         for (; count > 0; --count) {
             const std::int32_t y = left.y;
@@ -276,7 +298,7 @@ private:
                     const TriangleEdge rt = toTriangleEdge(right, sg);
                     RasterizerSubdivAffine::fillSpanSubdiv<Config>(l, rt, r.xmin, r.xmax);
                 } else {
-                    span(r, rules, left, right.x, y, g);
+                    span(r, rules, left, right.x, y, g, flat);
                 }
             }
             left.template advance<true>(g);
@@ -286,7 +308,7 @@ private:
     }
 
     static void span(const RasterizerSubdivAffine& r, const PixelRules<Config>& sharedRules, const Edge<K>& left,
-                     std::int32_t rightX, std::int32_t y, const Gradients<K>& g)
+                     std::int32_t rightX, std::int32_t y, const Gradients<K>& g, const std::uint32_t* flat)
     {
         // Local copies let the compiler keep everything in registers.
         const PixelRules<Config> rules = sharedRules;
@@ -306,11 +328,29 @@ private:
         constexpr int Z = Config::Depth ? 1 : 0;
         PixelValues p = PixelValues::from<Config>(v[0], v + Z);
         const PixelValues step = PixelValues::from<Config>(g.ddx[0], g.ddx + Z);
-        std::int32_t index = y * rules.pitch() + start;
+        const std::int32_t first = y * rules.pitch() + start;
         const std::int32_t last = y * rules.pitch() + end;
+        // A colour that does not change along the row (flat-coloured
+        // polygons) need not be stepped: same values, fewer registers.
+        if (FlatColourTable && flat) {
+            for (std::int32_t index = first; index < last; ++index) {
+                rules.applyFlatColour(index, p, flat);
+                p.template step<Config, false>(step);
+            }
+        } else if (Config::Color && step.r == 0 && step.g == 0 && step.b == 0) {
+            fill<false>(rules, first, last, p, step);
+        } else {
+            fill<true>(rules, first, last, p, step);
+        }
+    }
+
+    template <bool StepColour>
+    static void fill(const PixelRules<Config>& rules, std::int32_t index, std::int32_t last, PixelValues p,
+                     const PixelValues& step)
+    {
         for (; index < last; ++index) {
             rules.apply(index, p);
-            p.template step<Config>(step);
+            p.template step<Config, StepColour>(step);
         }
     }
 };
@@ -347,13 +387,11 @@ struct PickTriangle {
         &RasterizerSubdivAffine::rasterizeTriangle<Config>;
 };
 
-constexpr auto TriangleRoutines = MakeRoutineTable<RasterizerSubdivAffine::TriangleRoutine, PickTriangle>();
-
 } // namespace
 
 RasterizerSubdivAffine::TriangleRoutine TriangleRoutineFor(int configIndex)
 {
-    return TriangleRoutines[static_cast<std::size_t>(configIndex & 15)];
+    return RoutineAt<RasterizerSubdivAffine::TriangleRoutine, PickTriangle>(configIndex);
 }
 
 } // namespace swr

@@ -78,6 +78,14 @@ TEST_F(BmpReaderTest, CoreHeaderTwentyFourBit) {
     EXPECT_EQ(Rgba(image, 1, 0), (Px{6, 5, 4, 255}));
 }
 
+TEST_F(BmpReaderTest, FileNameMatchesIgnoringCase) {
+    fixtures::WriteBytes(folder.file("Picture.BMP"), MakeBmp(40, 24, 1, 1, {}, {{1, 2, 3}}));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(image.readBmp(folder.file("picture.bmp").c_str(), -1), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Rgba(image, 0, 0), (Px{3, 2, 1, 255}));
+}
+
 TEST_F(BmpReaderTest, TopDownFileIsTakenAsStoredBottomUp) {
     // A negative height marks a top-down file; rows are still taken as if
     // stored bottom-up, so the picture comes out upside down.

@@ -1,7 +1,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "graphics/png_writer.h"
@@ -29,8 +28,10 @@ TEST(PngWriterTest, UnopenableFileIsReported) {
     const uint8_t bgra[4] = {};
     testing::internal::CaptureStdout();
     EXPECT_EQ(SavePng(path.c_str(), bgra, 1, 1), 0);
-    // The case-insensitive open reports its own steps first.
-    EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::EndsWith("can't write to file: " + path + "\n"));
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string report = "can't write to file: " + path + "\n";
+    ASSERT_GE(out.size(), report.size());
+    EXPECT_EQ(out.substr(out.size() - report.size()), report);
 }
 
 TEST(PngWriterTest, FailedWriteLeavesNoPartialFile) {

@@ -210,7 +210,6 @@ TEST_F(Vo2vScreenTest, FlipShowsTheBackBufferAtVerticalSync) {
     Vo2vScreen& s = ScreenInstance;
     uint16_t* oldFront = s.frontBuffer;
     uint16_t* oldBack = s.backBuffer;
-    uint64_t refreshes = sim::RefreshCount();
     s.setBlend(100);
     s.flip();
     EXPECT_EQ(s.frontBuffer, oldBack);
@@ -223,6 +222,7 @@ TEST_F(Vo2vScreenTest, FlipShowsTheBackBufferAtVerticalSync) {
     // The address was written during the vertical-sync interval that had
     // just begun; the refresh at its end shows the new frame.
     EXPECT_NE(seam::ReadRegister16(SystemRegs, 0x1182) & 0x0010, 0);
+    uint64_t refreshes = sim::RefreshCount();
     EXPECT_EQ(sim::PeekSystemRegister(0x2912), 0x1000);
     EXPECT_EQ(sim::PeekSystemRegister(0x2914), 0x0338);
     sim::AdvanceClock(2000);

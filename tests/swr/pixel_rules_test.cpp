@@ -3,6 +3,7 @@
 // triangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,15 @@ swr::ClipVertex Carrying(int x, int y, int config, std::int32_t z, std::int32_t 
     if (config & 2)
         out.varyings[slot++] = intensity;
     return out;
+}
+
+// The textured and coloured combine written out, for a single texel.
+std::uint16_t PixelRulesOf(int, std::uint16_t texel, std::int32_t r, std::int32_t g, std::int32_t b)
+{
+    const std::uint32_t r8 = (texel >> 11) << 3, g8 = (texel >> 3) & 0xFC, b8 = (texel & 0x1F) << 3;
+    const auto ur = static_cast<std::uint32_t>(r), ug = static_cast<std::uint32_t>(g);
+    const auto ub = static_cast<std::uint32_t>(b);
+    return static_cast<std::uint16_t>((((r8 * ur) >> 19) << 11) + (((g8 * ug) >> 18) << 5) + ((b8 * ub) >> 19));
 }
 
 enum class Form { Point, Line, Affine, Subdivided };
@@ -137,6 +147,38 @@ TEST_F(PixelRules, TextureColourFactorOneReproducesEveryTexel)
             DrawThrough(Form::Point, ConfigIndex(1, 1, 0, 0), 0, u, v, One, One, One, 0);
             EXPECT_EQ(target.pixel(10, 10), texels[row * 8 + column]) << row << "," << column;
         }
+}
+
+TEST_F(PixelRules, LargeFlatColouredTrianglesCombineLikePoints)
+{
+    // Large triangles of one colour take their textured combine from a table:
+    // it must give what the point rule gives, carries included.
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    swr::RasterizerSubdivAffine& r = swr::GlobalState().rasterizer;
+    for (int run = 0; run < 300; ++run) {
+        const auto texel = static_cast<std::uint16_t>(next());
+        std::fill(texels.begin(), texels.end(), texel);
+        const std::int32_t red = static_cast<std::int32_t>(next() % (2 * One)), green = static_cast<std::int32_t>(next() % (2 * One)),
+                           blue = static_cast<std::int32_t>(next() % (2 * One));
+        const bool keyed = run % 10 == 0;
+        swr::SetColorKey(keyed ? texel : static_cast<std::uint16_t>(texel ^ 1), 1);
+        const int config = ConfigIndex(1, 1, 0, run % 2);
+        target.clear(0x5A5A, 0xFFFF);
+        DrawThrough(Form::Point, config, 0, 0, 0, red, green, blue, 0);
+        const std::uint16_t expected = target.pixel(10, 10);
+        EXPECT_EQ(expected, keyed ? 0x5A5A : PixelRulesOf(config, texel, red, green, blue));
+        target.clear(0x5A5A, 0xFFFF);
+        auto at = [&](int x, int y) { return Carrying(x, y, config, 0, 0, 0, red, green, blue, 0); };
+        (r.*swr::TriangleRoutineFor(config))(at(0, 0), at(0, 40), at(40, 0));
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x + y < 39; ++x)
+                ASSERT_EQ(target.pixel(x, y), expected) << run << " at " << x << "," << y;
+    }
+    swr::SetColorKey(0, 0);
 }
 
 TEST_F(PixelRules, TextureAddressing)

@@ -112,8 +112,12 @@ TEST_F(Robustness, RasterizersFedExtremeVertices)
     swr::SetColorKey(0, 0);
     auto vertex = [this](std::int32_t range) {
         swr::ClipVertex v{};
-        v.x = static_cast<std::int32_t>(random() % (2u * static_cast<std::uint32_t>(range))) - range;
-        v.y = static_cast<std::int32_t>(random() % (2u * static_cast<std::uint32_t>(range))) - range;
+        auto coordinate = [this, range] {
+            const auto span = 2 * static_cast<std::uint64_t>(range);
+            return static_cast<std::int32_t>(static_cast<std::int64_t>(random() % span) - range);
+        };
+        v.x = coordinate();
+        v.y = coordinate();
         v.z = static_cast<std::int32_t>(random());
         v.w = static_cast<std::int32_t>(random());
         for (std::int32_t& value : v.varyings)
