@@ -9,6 +9,8 @@
 #include "platform/seam.h"
 #include "platform/vo2v_input.h"
 #include "platform/vo2v_screen.h"
+#include "scene3d/rainbows3d.h"
+#include "scene3d/state_commands.h"
 
 double FrameTimeNow = 0.0;
 double FrameTimeLast = 0.0;
@@ -16,9 +18,6 @@ double StartTime = 0.0;
 uint8_t QuitComboEnabled = 1;
 
 namespace {
-
-constexpr int QuitButtonVolumeDown = 7;
-constexpr int QuitButtonVolumeUp = 8;
 
 void EndWithoutError() {
     SetError(kErrorNone);
@@ -37,13 +36,13 @@ void FLIPSCREEN() {
         if (QuitComboEnabled != 0) {
             JoystickState joystick;
             InputInstance->joystickState(joystick, 0);
-            if (joystick.buttons[QuitButtonVolumeDown] != 0 && joystick.buttons[QuitButtonVolumeUp] != 0) {
+            if (joystick.buttons[ButtonVolumeDown] != 0 && joystick.buttons[ButtonVolumeUp] != 0) {
                 EndWithoutError();
             }
         }
     }
 
-    // (The 3D scene's per-frame flag is to be cleared here, before the frame end.)
+    if (Scene3DInstance != nullptr) Scene3DInstance->setFrameFlag(0);
     OpenGLRainbows* device = DeviceInstance;
     if (device == nullptr) return;
     if (device->endFrame() == 0.0) EndWithoutError();
@@ -52,7 +51,7 @@ void FLIPSCREEN() {
     device->alpha = 1.0f;
     device->drawScreenSlot(0);
     device->setViewport(0, 0, 0, 0);
-    // (The 3D texture mode is to go back to 0 here.)
+    TEXMODE3D(0);
 }
 
 void SETQUITKEY(double flag) { QuitComboEnabled = flag != 0.0 ? 1 : 0; }

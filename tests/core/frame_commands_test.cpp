@@ -11,6 +11,7 @@
 
 #include "core/debug_output.h"
 #include "core/error_state.h"
+#include "scene3d/rainbows3d.h"
 #include "sim/gpio_buttons.h"
 #include "tests/support/started_runtime.h"
 
@@ -53,9 +54,16 @@ TEST_F(FrameCall, TheShownFrameIsTheOneDrawnAndEachFrameStartsAfresh) {
     EXPECT_EQ(ScreenInstance.blend, 0);
     EXPECT_EQ(DeviceInstance->alpha, 1.0f);
     SETVIEWPORT(5, 5, 10, 10);
+    Rainbows3D scene;
+    scene.frameFlag = 1;
+    Scene3DInstance = &scene;
+    Texture3DMode = 2;
     FLIPSCREEN();
+    Scene3DInstance = nullptr;
     EXPECT_EQ(ScreenInstance.viewW, Width);
     EXPECT_EQ(started::BackPixel(15, 25), 0);
+    EXPECT_EQ(scene.frameFlag, 0);
+    EXPECT_EQ(Texture3DMode, 0);
 }
 
 TEST_F(FrameCall, FlipScreenPollsTheButtons) {

@@ -5,6 +5,7 @@
 #include "game/qrn_screen_save.h"
 #include "game/qrn_shapes.h"
 #include "game/qrn_widgets.h"
+#include "tests/game/qrn_started.h"
 #include "tests/game/qrn_widget_model.h"
 
 namespace {
@@ -14,12 +15,10 @@ using started::ShowFrame;
 
 constexpr double Background = 0x305070;
 
-class QrnDrawing : public started::StartedRuntime {
+class QrnDrawing : public qrn::Started {
 protected:
     void SetUp() override {
-        StartedRuntime::SetUp();
-        QrnGlyphs.dim(128, 6, 8);
-        QrnLoadFont();
+        Started::SetUp();
         DRAWRECT(0, 0, 320, 240, Background);
     }
 };

@@ -12,6 +12,8 @@
 #include "core/string_operators.h"
 #include "tests/files/ends_with_error.h"
 #include "tests/game/qrn_canvas.h"
+#include "tests/game/qrn_started.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -21,12 +23,10 @@ using started::ShowFrame;
 constexpr double Background = 0x402010;
 constexpr double Ink = 0x00FFFF;
 
-class QrnFont : public started::StartedRuntime {
+class QrnFont : public qrn::Started {
 protected:
     void SetUp() override {
-        StartedRuntime::SetUp();
-        QrnGlyphs.dim(128, 6, 8);
-        QrnLoadFont();
+        Started::SetUp();
         DRAWRECT(0, 0, 320, 240, Background);
     }
 };
@@ -137,18 +137,14 @@ TEST_F(QrnFont, CodesPastTheTableEndTheProgramWithError9) {
 }
 
 TEST_F(QrnFont, MissingOrShortFontFileEndsTheProgramWithError3) {
-    char folder[] = "/tmp/qrn_font_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string dir = folder;
-    EXPECT_ENDS_WITH_ERROR((void)(chdir(dir.c_str()) == 0 && QrnLoadFont() == 0), 3);
+    const TempDir dir("qrn_font");
+    EXPECT_ENDS_WITH_ERROR((void)(chdir(dir.path().c_str()) == 0 && QrnLoadFont() == 0), 3);
 
-    FILE* file = fopen((dir + "/pfont.BPA").c_str(), "wb");  // found ignoring case
+    FILE* file = fopen((dir / "pfont.BPA").c_str(), "wb");  // found ignoring case
     ASSERT_NE(file, nullptr);
     for (int n = 0; n < 6143; ++n) fputc(1, file);
     fclose(file);
-    EXPECT_ENDS_WITH_ERROR((void)(chdir(dir.c_str()) == 0 && QrnLoadFont() == 0), 3);
-    remove((dir + "/pfont.BPA").c_str());
-    rmdir(dir.c_str());
+    EXPECT_ENDS_WITH_ERROR((void)(chdir(dir.path().c_str()) == 0 && QrnLoadFont() == 0), 3);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/line_input.h"
 #include "sim/gpio_buttons.h"
 #include "tests/support/started_runtime.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -210,18 +211,6 @@ TEST_F(InputCommands, PollAnyInputReturnsOnInputOrAfterFifteenPasses) {
 // input script and compared with frames drawn directly.
 class LineInput : public InputCommands {
 protected:
-    void SetUp() override {
-        InputCommands::SetUp();
-        char pattern[] = "/tmp/vo2v_input_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        InputCommands::TearDown();
-    }
-
     static void DrawBackground() { DRAWRECT(0, 0, 100, 50, 0x00FF00); }
 
     // The frame of the background with `text` at 10, 20, as a PNG file.
@@ -230,7 +219,7 @@ protected:
         DRAWTEXT(text, 10, 20);
         FLIPSCREEN();
         sim::AdvanceClock(20000);
-        const std::string path = dir_ + "/" + name;
+        const std::string path = dir_ / name;
         EXPECT_TRUE(sim::CaptureShownFrame(path));
         return path;
     }
@@ -244,14 +233,14 @@ protected:
         return text;
     }
 
-    std::string dir_;
+    TempDir dir_{"vo2v_input"};
 };
 
 TEST_F(LineInput, EditsTheTextOverTheScreenWithABlinkingCursor) {
     std::string script = "100 hold B\n150 hold\n200 hold A\n250 hold\n";
     std::vector<std::string> captures;
     for (int t = 300; t <= 1500; t += 50) {
-        captures.push_back(dir_ + "/at" + std::to_string(t) + ".png");
+        captures.push_back(dir_ / ("at" + std::to_string(t) + ".png"));
         script += std::to_string(t) + " capture " + captures.back() + "\n";
     }
     script += "1600 hold START\n";

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -137,6 +139,21 @@ inline bool WritePngFile(const std::string& path, const PngLayout& layout) {
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
     return true;
+}
+
+// Calls `write` while files of this process may not grow past `bytes`: a
+// write beyond fails instead of raising a signal.
+template <class Write>
+void WithFileSizeLimit(rlim_t bytes, Write write) {
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = bytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    write();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
 }
 
 // Number of open file descriptors of this process.

@@ -41,15 +41,8 @@ TEST(PngWriterTest, FailedWriteLeavesNoPartialFile) {
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
 
     // Files of this process may not grow past 100 bytes while it writes.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int result = SavePng(path.c_str(), noise.data(), 64, 64);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    int result = -1;
+    fixtures::WithFileSizeLimit(100, [&] { result = SavePng(path.c_str(), noise.data(), 64, 64); });
 
     EXPECT_EQ(result, 0);
     EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr);

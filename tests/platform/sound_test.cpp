@@ -17,6 +17,7 @@
 #include "platform/music_commands.h"
 #include "platform/sound_commands.h"
 #include "platform/sound_mixer.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -109,14 +110,11 @@ std::vector<Sounding> FindSoundings(const std::vector<int16_t>& out) {
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vo2v_sound_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        output_ = dir_ + "/mixed.raw";
+        output_ = dir_ / "mixed.raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "2", 1);
-        tone_ = dir_ + "/tone.wav";
+        tone_ = dir_ / "tone.wav";
         WriteToneWav(tone_, kRate / 10, kToneAmplitude);
         Open();
     }
@@ -124,8 +122,6 @@ protected:
     void TearDown() override {
         Close();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        const std::string command = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
     void Open() {
@@ -178,7 +174,8 @@ protected:
         WaitFor([&] { return OutputBytes() >= target; }, "output");
     }
 
-    std::string dir_, output_, tone_;
+    TempDir dir_{"vo2v_sound"};
+    std::string output_, tone_;
 };
 
 TEST_F(SoundTest, PlaysAtTheVolumeGivenAndReportsPlayingUntilTheSampleEnds) {
@@ -204,7 +201,7 @@ TEST_F(SoundTest, PlaysAtTheVolumeGivenAndReportsPlayingUntilTheSampleEnds) {
 }
 
 TEST_F(SoundTest, SlotNumbersVolumesAndIds) {
-    const std::string longTone = dir_ + "/long.wav";
+    const std::string longTone = dir_ / "long.wav";
     WriteToneWav(longTone, kRate * 4, kToneAmplitude);
     for (int slot : {0, 2, 127}) LOADSOUND(longTone.c_str(), slot, 0);
     // Refused numbers touch no slot, not even the last one.
@@ -252,7 +249,7 @@ TEST_F(SoundTest, SlotNumbersVolumesAndIds) {
 }
 
 TEST_F(SoundTest, StopAllSoundsSilencesEveryChannel) {
-    const std::string longTone = dir_ + "/long.wav";
+    const std::string longTone = dir_ / "long.wav";
     const int longFrames = kRate * 4;
     WriteToneWav(longTone, longFrames, kToneAmplitude);
     LOADSOUND(longTone.c_str(), 1, 0);
@@ -278,7 +275,7 @@ TEST_F(SoundTest, StopAllSoundsSilencesEveryChannel) {
 
 TEST_F(SoundTest, MusicLoopsUntilStoppedAndKeepsPlayingThroughStopAllSounds) {
     const int musicFrames = kRate / 20;
-    const std::string music = dir_ + "/music.wav";
+    const std::string music = dir_ / "music.wav";
     WriteToneWav(music, musicFrames, 8000);
     SETMUSICVOLUME(0.5);
     EXPECT_EQ(Mix_VolumeMusic(-1), 64);
@@ -310,7 +307,7 @@ TEST_F(SoundTest, MusicThatDoesNotLoadStopsTheOldMusic) {
     ASSERT_NE(CurrentMusic, nullptr);
     SETMUSICVOLUME(0.25);
     testing::internal::CaptureStdout();
-    PLAYMUSIC((dir_ + "/missing.ogg").c_str());
+    PLAYMUSIC((dir_ / "missing.ogg").c_str());
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.rfind("PLAYMUSIC:\n", 0), 0u) << printed;
     EXPECT_GT(printed.size(), 12u);
@@ -322,13 +319,13 @@ TEST_F(SoundTest, MusicThatDoesNotLoadStopsTheOldMusic) {
 
 TEST_F(SoundTest, SamplesLoadThroughTheArchiveAndIgnoringCase) {
     // On disk under another case.
-    LOADSOUND((dir_ + "/TONE.WAV").c_str(), 4, 0);
+    LOADSOUND((dir_ / "TONE.WAV").c_str(), 4, 0);
     EXPECT_NE(SoundSlots[4].sample, nullptr);
 
     // Only in the archive.
-    const std::string packed = dir_ + "/boom.wav";
+    const std::string packed = dir_ / "boom.wav";
     WriteToneWav(packed, 1000, 1000);
-    const std::string archive = dir_ + "/sounds.bnx";
+    const std::string archive = dir_ / "sounds.bnx";
     const std::string pack = std::string(VO2V_BIN_DIR) + "/bnxpack '" + archive + "' '" + packed + "'";
     ASSERT_EQ(std::system(pack.c_str()), 0);
     std::remove(packed.c_str());
