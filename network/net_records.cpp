@@ -4,7 +4,31 @@
 
 namespace {
 constexpr uint8_t kMagic[4] = {'S', 'R', 'V', 'N'};
+constexpr int kHiddenOffset = 8;
+constexpr int kNameOffset = 10;
+
+void PutInt32(uint8_t* at, int32_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
 }  // namespace
+
+void WritePlayerRecord(const NetPlayer& player, uint8_t* out) {
+    std::memset(out, 0, kNetPlayerWireSize);
+    PutInt32(out, player.connection);
+    PutInt32(out + 4, player.id);
+    out[kHiddenOffset] = player.hidden;
+    out[kHiddenOffset + 1] = player.hostFlag;
+    std::memcpy(out + kNameOffset, player.name, kNetPlayerNameSize);
+}
+
+NetPlayer ReadJoinedPlayer(const uint8_t* record) {
+    NetPlayer player;
+    player.hidden = record[kHiddenOffset];
+    std::memcpy(player.name, record + kNameOffset, kNetPlayerNameSize - 1);
+    player.name[kNetPlayerNameSize - 1] = '\0';
+    return player;
+}
 
 NetPacket::NetPacket() {
     bytes.fill(0);
@@ -26,10 +50,5 @@ int32_t NetPacket::field(int offset) const {
 }
 
 void NetPacket::setField(int offset, int32_t value) {
-    const auto bits = static_cast<uint32_t>(value);
-    uint8_t* at = bytes.data() + offset;
-    at[0] = static_cast<uint8_t>(bits);
-    at[1] = static_cast<uint8_t>(bits >> 8);
-    at[2] = static_cast<uint8_t>(bits >> 16);
-    at[3] = static_cast<uint8_t>(bits >> 24);
+    PutInt32(bytes.data() + offset, value);
 }

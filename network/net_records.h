@@ -42,11 +42,17 @@ struct NetPacket {
     void setSender(int32_t id) { setField(13, id); }
     uint8_t* payload() { return bytes.data() + kNetPacketHeaderSize; }
     const uint8_t* payload() const { return bytes.data() + kNetPacketHeaderSize; }
+    // The payload as one little-endian int32 (queries and their answers).
+    int32_t payloadInt() const { return field(kNetPacketHeaderSize); }
+    void setPayloadInt(int32_t value) { setField(kNetPacketHeaderSize, value); }
 
     void stampMagic();
     bool hasMagic() const;
 
     std::array<uint8_t, kNetPacketSize> bytes;
+    // Memory only, never on the wire: on the host, the socket of the accepted
+    // connection the packet was read from; -1 for every other packet.
+    int32_t arrivedOn = -1;
 
 private:
     int32_t field(int offset) const;
@@ -69,5 +75,14 @@ struct NetPlayer {
 };
 
 constexpr int kNetPlayerWireSize = 152;
+constexpr int kNetPlayerNameSize = 128;
+
+// Writes the player's 152-byte record as a join carries it: connection, id,
+// hidden, hostFlag, name, then 14 bytes of 0 (padding and the queue's place).
+void WritePlayerRecord(const NetPlayer& player, uint8_t* out);
+
+// The name and hidden flag of a received join payload; the name ends at its
+// NUL or after 127 characters, whichever comes first.
+NetPlayer ReadJoinedPlayer(const uint8_t* record);
 
 using PlayerList = std::list<NetPlayer>;

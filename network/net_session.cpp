@@ -1,5 +1,6 @@
 #include "network/net_session.h"
 
+#include <cstring>
 #include <vector>
 
 #include "network/net_send_packet.h"
@@ -11,6 +12,8 @@ NetSession* NetSessionInstance = nullptr;
 namespace {
 constexpr long kStopPollNanoseconds = 50000;
 constexpr int32_t kFirstPlayerId = 101;
+constexpr int kIdWaitSleeps = 250;
+constexpr long kIdWaitNanoseconds = 20000;
 }  // namespace
 
 NetSession::NetSession() {
@@ -106,4 +109,28 @@ void NetSession::threadEnded() {
     netio::MutexHold hold(&mutex);
     stopRequested = 1;
     threadRunning = 0;
+}
+
+int32_t NetSession::joinLocalPlayer(const char* name) {
+    NetPlayer player;
+    player.hidden = name == nullptr ? 1 : 0;
+    if (name != nullptr) std::strncpy(player.name, name, sizeof player.name - 1);
+    // In the list a record never carries the host flag.
+    {
+        netio::MutexHold hold(&mutex);
+        localPlayers.push_back(std::move(player));
+    }
+    for (int sleeps = 0; sleeps < kIdWaitSleeps; ++sleeps) {
+        {
+            netio::MutexHold hold(&mutex);
+            const int32_t id = localPlayers.back().id;
+            if (id >= 0) return id;
+        }
+        NetSleep(kIdWaitNanoseconds);
+    }
+    netio::MutexHold hold(&mutex);
+    NetPlayer& newest = localPlayers.back();
+    if (newest.id >= 0) return newest.id;
+    newest.id = -2;
+    return -1;
 }

@@ -35,6 +35,12 @@ public:
     // be created (the flags are then as before).
     bool startThread(netio::ThreadBody body);
 
+    // Makes a local player (hidden, with an empty name, when `name` is null),
+    // appends it to localPlayers and waits for the id the host gives it. -1
+    // when none came in time; the player is then given up for the thread to
+    // remove.
+    int32_t joinLocalPlayer(const char* name);
+
     // For the network thread: whether it has been asked to end (read under the
     // mutex), and its last act before it returns (it must not touch the session
     // afterwards).

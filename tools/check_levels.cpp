@@ -389,6 +389,7 @@ class LevelSearch {
   // The cluster whose patrols the hero's box meets at (x, y), -1 for none,
   // -2 for more than one.
   int clusterAt(int x, int y) const;
+  void mapZones();
   bool hitsWorm(const Hero& h, int cluster, int phase) const;
   bool waitable(const Hero& h);
   uint64_t nodeKey(const Hero& h, int cluster, int phase) const {
@@ -403,6 +404,9 @@ class LevelSearch {
   std::vector<Patrol> patrols_;
   std::vector<Cluster> clusters_;
   std::vector<int> patrolCluster_;
+  // The cluster at each hero position, looked up many times per state.
+  static constexpr int kZoneMargin = 64, kZoneW = 320 + 2 * kZoneMargin, kZoneH = 240 + 2 * kZoneMargin;
+  std::vector<int8_t> zones_;
   NodeTable table_;
   std::vector<uint64_t> nodes_;
   Findings found_;
@@ -440,14 +444,20 @@ void LevelSearch::buildClusters() {
 }
 
 int LevelSearch::clusterAt(int x, int y) const {
-  int found = -1;
-  const Box hero = heroBoxAt(x, y);
-  for (size_t i = 0; i < patrols_.size(); ++i)
-    if (hero.meets(patrols_[i].sweep)) {
-      if (found >= 0 && found != patrolCluster_[i]) return -2;
-      found = patrolCluster_[i];
+  if (x < -kZoneMargin || y < -kZoneMargin || x >= kZoneW - kZoneMargin || y >= kZoneH - kZoneMargin) return -1;
+  return zones_[size_t((y + kZoneMargin) * kZoneW + x + kZoneMargin)];
+}
+
+void LevelSearch::mapZones() {
+  zones_.assign(size_t(kZoneW * kZoneH), -1);
+  for (int y = -kZoneMargin; y < kZoneH - kZoneMargin; ++y)
+    for (int x = -kZoneMargin; x < kZoneW - kZoneMargin; ++x) {
+      int found = -1;
+      const Box hero = heroBoxAt(x, y);
+      for (size_t i = 0; i < patrols_.size() && found != -2; ++i)
+        if (hero.meets(patrols_[i].sweep)) found = found >= 0 && found != patrolCluster_[i] ? -2 : patrolCluster_[i];
+      zones_[size_t((y + kZoneMargin) * kZoneW + x + kZoneMargin)] = int8_t(found);
     }
-  return found;
 }
 
 bool LevelSearch::hitsWorm(const Hero& h, int cluster, int phase) const {
@@ -480,6 +490,7 @@ uint32_t LevelSearch::addNode(const Hero& h, int cluster, int phase) {
 Findings LevelSearch::run() {
   buildClusters();
   if (found_.tooEntangled) return found_;
+  mapZones();
 
   // The canonical start is node 0. The game keeps the jump and facing state
   // of a lost life, so the level must also work from those.

@@ -5,11 +5,22 @@ file(GLOB CONTENT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/content/
 add_library(vo2vcontent STATIC ${CONTENT_SOURCES})
 target_include_directories(vo2vcontent PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(vo2vcontent PUBLIC PNG::PNG)
-foreach(tool make_font make_levels make_pictures check_levels)
+foreach(tool make_font make_levels make_high_scores make_pictures)
   if(TARGET ${tool})
     target_link_libraries(${tool} PRIVATE vo2vcontent)
   endif()
 endforeach()
+
+# The level check searches millions of states; it runs without the
+# sanitizers even in a sanitizer build, with its own copy of the content code.
+if(TARGET check_levels)
+  target_link_libraries(check_levels PRIVATE PNG::PNG)
+  target_sources(check_levels PRIVATE ${CONTENT_SOURCES})
+  if(VO2V_SANITIZE)
+    target_compile_options(check_levels PRIVATE -fno-sanitize=all)
+    target_link_options(check_levels PRIVATE -fno-sanitize=all)
+  endif()
+endif()
 
 set(ART_DIR ${CMAKE_CURRENT_SOURCE_DIR}/art)
 set(LEVEL_DIR ${CMAKE_CURRENT_SOURCE_DIR}/levels)
@@ -52,5 +63,15 @@ add_custom_command(OUTPUT ${PICTURE_FILES}
   DEPENDS make_pictures ${ART_SOURCES}
   COMMENT "Generating the game's pictures")
 list(APPEND GAME_DATA ${PICTURE_FILES})
+
+# The pictures packed into the game's resource archive, so that they can come
+# from the archive alone.
+if(TARGET bnxpack)
+  add_custom_command(OUTPUT ${VO2V_BIN_DIR}/VO2V_7KR.bnx
+    COMMAND bnxpack ${VO2V_BIN_DIR}/VO2V_7KR.bnx ${PICTURE_FILES} ${VO2V_BIN_DIR}/grafica/fa_giallo.png
+    DEPENDS bnxpack ${PICTURE_FILES} ${VO2V_BIN_DIR}/grafica/fa_giallo.png
+    COMMENT "Packing the pictures into VO2V_7KR.bnx")
+  list(APPEND GAME_DATA ${VO2V_BIN_DIR}/VO2V_7KR.bnx)
+endif()
 
 add_custom_target(game_data ALL DEPENDS ${GAME_DATA})

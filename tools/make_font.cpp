@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/content/binary_file.h"
 #include "tools/content/glyph_font.h"
 #include "tools/content/picture.h"
 
@@ -32,11 +33,7 @@ bool writeScalableFont(const GlyphFont& font, const std::string& path) {
   for (int code = 0; code < GlyphFont::kGlyphs; ++code)
     for (int col = 0; col < GlyphFont::kColumns; ++col)
       for (int row = 0; row < GlyphFont::kRows; ++row) bytes.push_back(font.cell(code, col, row) ? 1 : 0);
-  FILE* f = fopen(path.c_str(), "wb");
-  bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f && fclose(f) != 0) ok = false;
-  if (!ok) fprintf(stderr, "cannot write %s\n", path.c_str());
-  return ok;
+  return writeBinaryFile(path, bytes);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/content/binary_file.h"
+
 namespace {
 
 struct Entry {
@@ -37,9 +39,5 @@ int main(int argc, char** argv) {
     putWord(bytes, e.score);
   }
   const std::string path = std::string(argv[1]) + "/7k_pa.lvl";
-  FILE* f = fopen(path.c_str(), "wb");
-  bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f && fclose(f) != 0) ok = false;
-  if (!ok) fprintf(stderr, "cannot write %s\n", path.c_str());
-  return ok ? 0 : 1;
+  return writeBinaryFile(path, bytes) ? 0 : 1;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/content/binary_file.h"
+
 namespace {
 
 constexpr int kColumns = 13, kRows = 10;
@@ -43,11 +45,7 @@ bool convert(const std::string& source, const std::string& target) {
     fprintf(stderr, "%s: expected %d rows of %d cells\n", source.c_str(), kRows, kColumns);
     return false;
   }
-  FILE* f = fopen(target.c_str(), "wb");
-  bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f && fclose(f) != 0) ok = false;
-  if (!ok) fprintf(stderr, "cannot write %s\n", target.c_str());
-  return ok;
+  return writeBinaryFile(target, bytes);
 }
 
 }  // namespace

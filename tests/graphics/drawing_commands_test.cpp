@@ -266,6 +266,8 @@ TEST_F(DrawingCommands, PixelsAndTheViewport) {
 }
 
 TEST_F(DrawingCommands, TextWithTheBuiltInAndALoadedFont) {
+    LOADFONT("", 0);  // the built-in font, whatever "smalfont.bmp" lies beside the tests
+    CLEARSCREEN();
     DRAWTEXT("A", 10.7, 10);
     // A font picture of 16 × 8 cells of 3 × 2 pixels, glyph i in a colour of its own.
     const auto glyphColour = [](int i) { return static_cast<uint16_t>(0x0841 * (i % 30 + 1)); };

@@ -15,23 +15,29 @@
 
 #include "network/netio_address.h"
 
+// A socket listening on a free port of the loopback interface; the port is
+// stored in `port`. A `receiveBuffer` above 0 sets the accepted connections'
+// receive buffer size.
+inline int OpenLoopbackListener(uint16_t* port, int receiveBuffer = 0) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0) {
+        ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    ::listen(listener, 8);
+    socklen_t length = sizeof local;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&local), &length);
+    *port = ntohs(local.sin_port);
+    return listener;
+}
+
 class RawPeer {
 public:
     // A small `receiveBuffer` makes the library's writes wait for room.
-    explicit RawPeer(int receiveBuffer = 0) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (receiveBuffer > 0) {
-            ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        }
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        ::listen(listener_, 8);
-        socklen_t length = sizeof local;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length);
-        port_ = ntohs(local.sin_port);
-    }
+    explicit RawPeer(int receiveBuffer = 0) : listener_(OpenLoopbackListener(&port_, receiveBuffer)) {}
     ~RawPeer() {
         closeConnection();
         ::close(listener_);
@@ -95,9 +101,9 @@ private:
         return ::poll(&entry, 1, timeoutMs) > 0;
     }
 
+    uint16_t port_ = 0;
     int listener_ = -1;
     int connection_ = -1;
-    uint16_t port_ = 0;
 };
 
 // The bytes of one frame as it must appear on the stream.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/runtime_picture.h"
 #include "tools/content/glyph_font.h"
 #include "tools/content/picture.h"
 
@@ -20,9 +21,10 @@ std::vector<unsigned char> readBytes(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Through the runtime's readers, with the game's transparent colour.
 Picture picture(const std::string& name) {
   Picture pic;
-  EXPECT_TRUE(readPng(binPath("grafica/" + name + ".png"), pic)) << name;
+  EXPECT_TRUE(ReadWithRuntime(binPath("grafica/" + name + ".png"), 0x8000ff, pic)) << name;
   return pic;
 }
 
@@ -43,14 +45,14 @@ bool allOpaque(const Picture& p, int x, int y, int w, int h) {
 // The pixel as the hand-held's 16-bit textures store it.
 unsigned rgb565(Rgba c) { return unsigned(c.r >> 3) << 11 | unsigned(c.g >> 2) << 5 | unsigned(c.b >> 3); }
 
-struct PictureSpec {
+struct PictureSize {
   const char* name;
   int width, height;
 };
 
 // Sizes: the sheets by their cell grids, the screens by where the game
 // draws them.
-const PictureSpec kPictures[] = {
+const PictureSize kPictures[] = {
     {"7k_tiles", 6 * 24, 1 * 24},  {"7k_omino", 4 * 17, 6 * 17},  {"7k_verme", 3 * 24, 2 * 12},
     {"7k_mele", 6 * 12, 3 * 12},   {"7k_numeri02", 3 * 85, 2 * 85}, {"7k_numeri03", 3 * 85, 2 * 85},
     {"7k_numeri01", 40, 60},       {"7k_level", 160, 48},         {"7k_primascr", 320, 240},
@@ -60,11 +62,11 @@ const PictureSpec kPictures[] = {
 };
 
 TEST(ContentPictures, SizesAlphaAndKeyColours) {
-  for (const PictureSpec& spec : kPictures) {
-    SCOPED_TRACE(spec.name);
-    const Picture p = picture(spec.name);
-    EXPECT_EQ(p.width(), spec.width);
-    EXPECT_EQ(p.height(), spec.height);
+  for (const PictureSize& size : kPictures) {
+    SCOPED_TRACE(size.name);
+    const Picture p = picture(size.name);
+    EXPECT_EQ(p.width(), size.width);
+    EXPECT_EQ(p.height(), size.height);
     for (int y = 0; y < p.height(); ++y)
       for (int x = 0; x < p.width(); ++x) {
         const Rgba c = p.at(x, y);
@@ -177,55 +179,41 @@ TEST(ContentFonts, ScalableFontHoldsTheSourceGlyphs) {
   EXPECT_FALSE(font.cell('A', 5, 0));  // the spacing column
 }
 
-// A font picture is 16 x 8 cells of 8 x 10 pixels, cell i for character i.
-TEST(ContentFonts, FontPicturesHoldOneGlyphPerCell) {
-  const GlyphFont font = sourceFont();
-  const Picture yellow = picture("fa_giallo");
+// A font picture is 16 x 8 cells of 8 x 10 pixels, cell i for character i:
+// the glyph one pixel in from the cell's corner, bright on a dark outline,
+// the rest transparent.
+void expectOneGlyphPerCell(const Picture& pic, const GlyphFont& font) {
+  ASSERT_EQ(pic.width(), 128);
+  ASSERT_EQ(pic.height(), 80);
   for (int code = 0; code < 128; ++code) {
     const int x = (code % 16) * 8, y = (code / 16) * 10;
     bool hasGlyph = false;
-    for (int col = 0; col < 6; ++col)
+    for (int col = 0; col < 6; ++col) {
       for (int row = 0; row < 8; ++row) {
         hasGlyph = hasGlyph || font.cell(code, col, row);
-        // The glyph sits one pixel in from the cell's corner, bright on a
-        // dark outline or nothing.
-        const Rgba c = yellow.at(x + 1 + col, y + 1 + row);
+        const Rgba c = pic.at(x + 1 + col, y + 1 + row);
         ASSERT_EQ(c.opaque() && c.r > 200, font.cell(code, col, row)) << code;
       }
-    EXPECT_EQ(anyOpaque(yellow, x, y, 8, 10), hasGlyph) << code;
+    }
+    EXPECT_EQ(anyOpaque(pic, x, y, 8, 10), hasGlyph) << code;
   }
+}
+
+TEST(ContentFonts, FontPicturesHoldOneGlyphPerCell) {
+  const GlyphFont font = sourceFont();
+  expectOneGlyphPerCell(picture("fa_giallo"), font);
 
   // The start-up font is a 24-bit BMP keyed on black: glyphs drawn in
   // anything but black on a black ground.
   const std::vector<unsigned char> bmp = readBytes("smalfont.bmp");
-  ASSERT_GE(bmp.size(), 54u);
-  auto le = [&](size_t at, int n) {
-    unsigned v = 0;
-    for (int i = n - 1; i >= 0; --i) v = v << 8 | bmp[at + size_t(i)];
-    return v;
-  };
+  ASSERT_GE(bmp.size(), 30u);
   EXPECT_EQ(bmp[0], 'B');
   EXPECT_EQ(bmp[1], 'M');
-  EXPECT_EQ(le(14, 4), 40u);
-  EXPECT_EQ(le(18, 4), 128u);
-  EXPECT_EQ(le(22, 4), 80u);
-  EXPECT_EQ(le(28, 2), 24u);
-  ASSERT_EQ(bmp.size(), 54u + 128 * 3 * 80);
-  auto pixel = [&](int x, int y) {  // rows stored bottom-up
-    const size_t at = 54 + size_t(79 - y) * 128 * 3 + size_t(x) * 3;
-    return unsigned(bmp[at]) | unsigned(bmp[at + 1]) << 8 | unsigned(bmp[at + 2]) << 16;
-  };
-  for (int code = 0; code < 128; ++code) {
-    const int x = (code % 16) * 8, y = (code / 16) * 10;
-    for (int col = 0; col < 6; ++col) {
-      for (int row = 0; row < 8; ++row) {
-        if (font.cell(code, col, row)) {
-          ASSERT_NE(pixel(x + 1 + col, y + 1 + row), 0u) << code;
-        }
-      }
-    }
-  }
-  EXPECT_EQ(pixel(0, 0), 0u);
+  EXPECT_EQ(bmp[14], 40);  // Windows info header
+  EXPECT_EQ(bmp[28], 24);  // bits per pixel
+  Picture start;
+  ASSERT_TRUE(ReadWithRuntime(binPath("smalfont.bmp"), 0, start));
+  expectOneGlyphPerCell(start, font);
 }
 
 TEST(ContentGameFiles, LevelFilesAndDefaultHighScores) {

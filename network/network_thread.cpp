@@ -1,0 +1,332 @@
+#include "network/network_thread.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "network/net_send_packet.h"
+#include "network/net_session.h"
+#include "network/net_sleep.h"
+#include "network/netio.h"
+
+namespace {
+
+constexpr int kPollCapacity = 100;
+constexpr long kCycleNanoseconds = 10000;
+
+using PacketIt = PacketQueue::iterator;
+
+// Reads one packet from `socket` into `packet`. True when the read is a
+// packet: at least 20 bytes, the magic, and a length that the bytes read
+// hold. The rest of the buffer is cleared, so nothing of an earlier packet
+// shows through a short one, and the payload ends with a 0 byte at `length`.
+// `readResult` is what the read gave.
+bool ReadPacket(netio::Socket socket, NetPacket& packet, int* readResult) {
+    const int got = netio::Read(socket, packet.bytes.data(), kNetPacketSize);
+    *readResult = got;
+    if (got < kNetPacketWireOverhead || !packet.hasMagic()) return false;
+    std::fill(packet.bytes.begin() + got, packet.bytes.end(), 0);
+    const int32_t length = packet.length();
+    if (length < 0 || length > kNetPacketMaxPayload || length + kNetPacketWireOverhead > got) return false;
+    packet.payload()[length] = 0;
+    return true;
+}
+
+class NetworkThread {
+public:
+    explicit NetworkThread(NetSession& session) : session_(session), group_(netio::CreateGroup()) {}
+
+    void run() {
+        for (;;) {
+            if (session_.threadStopRequested()) break;
+            sendJoins();
+            readClient();
+            if (session_.serverSocket != netio::kNoSocket) {
+                if (!acceptConnection()) {
+                    endForGood();
+                    break;
+                }
+                readHostConnections();
+            }
+            netio::LockMutex(&session_.mutex);
+            deliverLocally();
+            if (session_.serverSocket != netio::kNoSocket) dispatchAsHost();
+            dispatchAsClient();
+            netio::UnlockMutex(&session_.mutex);
+            session_.incomingPackets.clear();
+            NetSleep(kCycleNanoseconds);
+        }
+        session_.threadEnded();
+    }
+
+private:
+    // Gives every new local player its join and removes the given-up ones.
+    void sendJoins() {
+        netio::MutexHold hold(&session_.mutex);
+        PlayerList& players = session_.localPlayers;
+        for (auto player = players.begin(); player != players.end();) {
+            if (player->id == -2) {
+                player = players.erase(player);
+                continue;
+            }
+            if (player->id == -1) {
+                work_ = NetPacket();
+                work_.setType(NETMSG_JOIN);
+                work_.setLength(kNetPlayerWireSize);
+                work_.setReceiver(0);
+                WritePlayerRecord(*player, work_.payload());
+                netio::UnlockMutex(&session_.mutex);
+                sendPacket(session_.clientSocket, work_);
+                netio::LockMutex(&session_.mutex);
+                // The player's maker may have given up meanwhile.
+                if (player->id == -1) player->id = -3;
+            }
+            ++player;
+        }
+    }
+
+    void appendIncoming(const NetPacket& packet) {
+        netio::MutexHold hold(&session_.mutex);
+        session_.incomingPackets.push_back(packet);
+    }
+
+    void readClient() {
+        int result = 0;
+        while (ReadPacket(session_.clientSocket, work_, &result)) {
+            // A join only ever travels to the host's accepted connections.
+            if (work_.type() == NETMSG_JOIN) continue;
+            work_.arrivedOn = -1;
+            appendIncoming(work_);
+        }
+    }
+
+    // False when accepting has failed for good.
+    bool acceptConnection() {
+        const netio::Socket accepted = netio::AcceptConnection(session_.serverSocket);
+        if (accepted != netio::kNoSocket) {
+            if (!netio::AddToGroup(group_, accepted)) netio::Close(accepted);
+            return true;
+        }
+        const int error = netio::LastError();
+        return error != netio::kNotListening && error != netio::kSystemError;
+    }
+
+    void readHostConnections() {
+        const int ready = netio::PollGroup(group_, netio::kReadStatus, table_, kPollCapacity, 0);
+        for (int i = 0; i < ready; ++i) {
+            const netio::Socket connection = table_[i];
+            int result = 0;
+            if (ReadPacket(connection, hostBuffer_, &result)) {
+                hostBuffer_.arrivedOn = connection;
+                appendIncoming(hostBuffer_);
+                continue;
+            }
+            if (result != -1) continue;
+            const int error = netio::LastError();
+            if (error == netio::kDisconnected || error == netio::kMessageEnd) dropConnection(connection);
+        }
+    }
+
+    // Every player that joined over the connection leaves with it.
+    void dropConnection(netio::Socket connection) {
+        netio::RemoveFromGroup(group_, connection);
+        netio::Close(connection);
+        session_.hostPlayers.remove_if([connection](const NetPlayer& p) { return p.connection == connection; });
+    }
+
+    // A text for a player of this machine goes into its queue.
+    void deliverLocally() {
+        PacketQueue& incoming = session_.incomingPackets;
+        for (auto packet = incoming.begin(); packet != incoming.end();) {
+            const int32_t receiver = packet->receiver();
+            bool delivered = false;
+            if (packet->type() == NETMSG_TEXT && receiver >= 0) {
+                for (NetPlayer& player : session_.localPlayers) {
+                    if (player.id == receiver) {
+                        player.packets.push_back(*packet);
+                        delivered = true;
+                        break;
+                    }
+                }
+            }
+            packet = delivered ? incoming.erase(packet) : std::next(packet);
+        }
+    }
+
+    NetPlayer* findHostPlayer(int32_t id) {
+        for (NetPlayer& player : session_.hostPlayers) {
+            if (player.id == id) return &player;
+        }
+        return nullptr;
+    }
+
+    // Writes without the mutex.
+    void sendUnlocked(netio::Socket socket, NetPacket& packet) {
+        netio::UnlockMutex(&session_.mutex);
+        sendPacket(socket, packet);
+        netio::LockMutex(&session_.mutex);
+    }
+
+    void forwardText(const NetPacket& packet) {
+        if (packet.receiver() != -1) {
+            NetPlayer* player = findHostPlayer(packet.receiver());
+            if (player == nullptr) return;
+            work_ = packet;
+            sendUnlocked(player->connection, work_);
+            return;
+        }
+        for (const NetPlayer& player : session_.hostPlayers) {
+            if (player.hidden != 0 || player.hostFlag != 0 || player.id == packet.sender()) continue;
+            work_ = packet;
+            work_.setReceiver(player.id);
+            sendUnlocked(player.connection, work_);
+        }
+    }
+
+    void recordJoin(const NetPacket& packet) {
+        NetPlayer player = ReadJoinedPlayer(packet.payload());
+        player.connection = packet.arrivedOn;
+        player.id = session_.nextPlayerId++;
+        session_.hostPlayers.push_back(std::move(player));
+        work_ = NetPacket();
+        work_.setType(NETMSG_JOINED);
+        work_.setReceiver(session_.hostPlayers.back().id);
+        sendUnlocked(packet.arrivedOn, work_);
+    }
+
+    int32_t visibleCount() const {
+        return static_cast<int32_t>(std::count_if(session_.hostPlayers.begin(), session_.hostPlayers.end(),
+                                                   [](const NetPlayer& p) { return p.hidden == 0; }));
+    }
+
+    int32_t visibleIdAt(int32_t index) const {
+        index = std::max(index, 0);
+        for (const NetPlayer& player : session_.hostPlayers) {
+            if (player.hidden != 0) continue;
+            if (index-- == 0) return player.id;
+        }
+        return 0;
+    }
+
+    // Builds the answer to a query in the work packet; false when there is none.
+    bool answerQuery(const NetPacket& query) {
+        work_ = NetPacket();
+        work_.setType(query.type());
+        work_.setReceiver(query.sender());
+        work_.setLength(4);
+        switch (query.type()) {
+            case NETMSG_COUNT:
+                work_.setPayloadInt(visibleCount());
+                return true;
+            case NETMSG_PLAYERID:
+                work_.setPayloadInt(visibleIdAt(query.payloadInt()));
+                return true;
+            case NETMSG_PLAYERNAME: {
+                const NetPlayer* player = findHostPlayer(query.payloadInt());
+                if (player == nullptr || player->name[0] == '\0') return false;
+                const size_t length = std::strlen(player->name);
+                std::memcpy(work_.payload(), player->name, length + 1);
+                work_.setLength(static_cast<int32_t>(length));
+                return true;
+            }
+            case NETMSG_PING:
+                work_.setPayloadInt(1);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // The host's work on the packets that came over its accepted connections.
+    // False when the packet stays for this machine's own players.
+    bool handleAsHost(const NetPacket& packet) {
+        if (packet.type() == NETMSG_TEXT) {
+            forwardText(packet);
+            return true;
+        }
+        if (packet.receiver() != 0) return false;
+        switch (packet.type()) {
+            case NETMSG_JOIN:
+                recordJoin(packet);
+                return true;
+            case NETMSG_LEAVE: {
+                const int32_t id = packet.sender();
+                auto found = std::find_if(session_.hostPlayers.begin(), session_.hostPlayers.end(),
+                                          [id](const NetPlayer& p) { return p.id == id; });
+                if (found != session_.hostPlayers.end()) session_.hostPlayers.erase(found);
+                return true;
+            }
+            case NETMSG_COUNT:
+            case NETMSG_PLAYERID:
+            case NETMSG_PLAYERNAME:
+            case NETMSG_PING: {
+                const NetPlayer* asker = findHostPlayer(packet.sender());
+                if (asker != nullptr && answerQuery(packet)) sendUnlocked(asker->connection, work_);
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+    void dispatchAsHost() {
+        PacketQueue& incoming = session_.incomingPackets;
+        for (auto packet = incoming.begin(); packet != incoming.end();) {
+            // Texts read on the client connection were forwarded already.
+            const bool done = packet->arrivedOn == -1 ? packet->type() == NETMSG_TEXT : handleAsHost(*packet);
+            packet = done ? incoming.erase(packet) : std::next(packet);
+        }
+    }
+
+    void dispatchAsClient() {
+        PacketQueue& incoming = session_.incomingPackets;
+        for (auto packet = incoming.begin(); packet != incoming.end();) {
+            bool taken = false;
+            if (packet->sender() == 0) {
+                if (packet->type() > 99) {
+                    session_.replyPackets.push_back(*packet);
+                    taken = true;
+                } else if (packet->type() == NETMSG_JOINED) {
+                    giveId(packet->receiver());
+                    taken = true;
+                }
+            }
+            packet = taken ? incoming.erase(packet) : std::next(packet);
+        }
+    }
+
+    void giveId(int32_t id) {
+        if (id <= 0) return;  // 0 is the host, negative ids are states
+        for (NetPlayer& player : session_.localPlayers) {
+            if (player.id == -3) {
+                player.id = id;
+                return;
+            }
+        }
+    }
+
+    // Accepting failed for good: the session's sockets close and the thread ends.
+    void endForGood() {
+        {
+            netio::MutexHold hold(&session_.mutex);
+            session_.stopRequested = 1;
+        }
+        for (netio::Socket* socket : {&session_.serverSocket, &session_.clientSocket}) {
+            if (*socket != netio::kNoSocket) netio::Close(*socket);
+            *socket = netio::kNoSocket;
+        }
+    }
+
+    NetSession& session_;
+    netio::Group group_;
+    NetPacket work_;
+    NetPacket hostBuffer_;
+    netio::Socket table_[kPollCapacity] = {};
+};
+
+}  // namespace
+
+void* NetworkThreadMain(void* argument) {
+    auto* session = static_cast<NetSession*>(argument);
+    NetworkThread(*session).run();
+    return nullptr;
+}
