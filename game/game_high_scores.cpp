@@ -1,0 +1,134 @@
+#include "game/game_high_scores.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "core/error_state.h"
+#include "core/string_functions.h"
+#include "core/string_operators.h"
+#include "files/channel_commands.h"
+#include "game/game_elements.h"
+#include "game/game_globals.h"
+#include "game/game_keys.h"
+#include "game/qrn_font.h"
+#include "game/qrn_keyboard.h"
+#include "game/qrn_keys.h"
+#include "game/qrn_screen_save.h"
+#include "game/qrn_text.h"
+#include "graphics/drawing_commands.h"
+
+namespace {
+
+const char* const kScoreFile = "7k_pa.lvl";
+// The table is written here first and then renamed over the old file, so an
+// interrupted save leaves the old table whole.
+const char* const kScoreFileNew = "7k_pa.lvl.new";
+constexpr int kEntryCount = 3;
+constexpr double kNameLength = 10;
+
+// A name as stored: cut to ten characters, padded with dots to ten.
+DynString TenCharacterName(const DynString& name) {
+    return MID_S(name + QrnRepeat_S(".", kNameLength + 1), 0, kNameLength);
+}
+
+// Makes the bytes written on a channel durable before the file replaces
+// another; false when they could not be written.
+bool FlushChannel(double channel) {
+    FILE* file = FileChannelTable[static_cast<int>(channel)].file;
+    return file != nullptr && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
+void WriteTable(const HighScoreEntry (&entries)[kEntryCount]) {
+    OPENFILE(1, kScoreFileNew, 0);
+    for (const HighScoreEntry& entry : entries) {
+        WRITEWORD(1, entry.level);
+        WRITESTRING(1, TenCharacterName(entry.name));
+        WRITEWORD(1, entry.score);
+    }
+    const bool written = FlushChannel(1);
+    CLOSEFILE(1);
+    if (!written || std::rename(kScoreFileNew, kScoreFile) != 0) {
+        std::printf("can't write to file: %s\n", kScoreFile);
+        std::remove(kScoreFileNew);
+        FailWithError(kErrorFile);
+    }
+}
+
+void PrintScoreLine(int place) {
+    const HighScoreEntry& entry = Element(HighScores, place);
+    const DynString line =
+        DynString(place + 1.0) + " " + entry.name + " - " + QrnZeroPad_S(entry.score, 5, 1);
+    QrnPrint(line, 30, 110 + 40 * place, 12, 16, 0, 0, 0, 0x0000FF);
+}
+
+}  // namespace
+
+void LoadHighScores() {
+    OPENFILE(1, kScoreFile, 1);
+    for (int i = 0; i < kEntryCount; ++i) {
+        HighScoreEntry& entry = Element(HighScores, i);
+        READWORD(1, entry.level);
+        READSTRING(1, entry.name, kNameLength);
+        READWORD(1, entry.score);
+    }
+    CLOSEFILE(1);
+}
+
+void SaveHighScores() {
+    HighScoreEntry entries[kEntryCount];
+    for (int i = 0; i < kEntryCount; ++i) entries[i] = Element(HighScores, i);
+    WriteTable(entries);
+}
+
+void WriteDefaultHighScores() {
+    HighScoreEntry entries[kEntryCount];
+    entries[0].name = "Tavik.....";
+    entries[0].level = 1;
+    entries[0].score = 350;
+    entries[1].name = "Oryn......";
+    entries[1].level = 1;
+    entries[1].score = 315;
+    entries[2].name = "Brema.....";
+    entries[2].level = 1;
+    entries[2].score = 290;
+    WriteTable(entries);
+}
+
+void ShowHighScores() {
+    LoadHighScores();
+    WaitForKeyRelease(QrnCodeB);
+    ShowFramesUntilB([] {
+        DRAWSPRITE(502, 0, 0);
+        for (int place = 0; place < kEntryCount; ++place) PrintScoreLine(place);
+    });
+}
+
+void CheckHighScore() {
+    LoadHighScores();
+    HighScoreEntry& first = Element(HighScores, 0);
+    HighScoreEntry& second = Element(HighScores, 1);
+    HighScoreEntry& third = Element(HighScores, 2);
+    int place = -1;
+    if (Score > first.score) {
+        third = second;
+        second = first;
+        place = 0;
+    } else if (Score > second.score) {
+        third = second;
+        place = 1;
+    } else if (Score > third.score) {
+        place = 2;
+    }
+    if (place >= 0) {
+        CLEARSCREEN();
+        DRAWSPRITE(503, 67, 8);
+        QrnSaveScreen();
+        const DynString name = QrnKeyboardInput(1, 10, 0, 1);
+        HighScoreEntry& entry = Element(HighScores, place);
+        entry.score = Score;
+        entry.level = Level;
+        entry.name = TenCharacterName(name);
+    }
+    SaveHighScores();
+}

@@ -1,0 +1,16 @@
+// The table of the three best scores in "7k_pa.lvl": three records of a
+// 16-bit level, a 10-byte name and a 16-bit score, little-endian.
+#pragma once
+
+// Replaces the three entries with the file's contents.
+void LoadHighScores();
+// Writes the three entries to the file, replacing it whole.
+void SaveHighScores();
+// The high-score screen of the main menu; returns when B has been pressed
+// and released.
+void ShowHighScores();
+// At the end of a game: inserts Score when it beats an entry, asks for the
+// player's name and saves the table.
+void CheckHighScore();
+// Writes the default table to the file.
+void WriteDefaultHighScores();
