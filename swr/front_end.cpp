@@ -9,7 +9,10 @@ namespace swr {
 
 RenderState& GlobalState()
 {
-    static RenderState state;
+    // Never destroyed: the device's own release at exit still sets the
+    // viewport, and at-exit handlers run in no order the renderer controls.
+    // The process's end returns the memory.
+    static RenderState& state = *new RenderState;
     return state;
 }
 
