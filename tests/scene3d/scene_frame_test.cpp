@@ -78,19 +78,16 @@ TEST_F(SceneFrame, KnownTriangleWithDepthAndCullingThenBackTo2D) {
 }
 
 TEST_F(SceneFrame, PerspectiveFollowsTheViewportAspect) {
-  // Half the screen each way keeps the aspect: the triangle's top corner
-  // lands at the same place relative to the viewport.
-  DeviceInstance->setViewport(0, 0, 160, 120);
+  // A viewport of 320 x 120 gives aspect 8/3. At distance 5 with a 60-degree
+  // view the triangle is 1 unit wide at its middle height, which covers
+  // 1 / (2 x 5 x tan 30 x 8/3) of the width: 0.065 x 320 = 20.8 columns
+  // (the whole screen's 4/3 would give twice as many).
+  DeviceInstance->setViewport(0, 0, 320, 120);
   Enter3D();
   DrawKnownTriangle(0, kRed);
-  int top = -1;
-  for (int y = 0; y < 120 && top < 0; ++y)
-    if (started::BackPixel(80, y) == kRed565) top = y;
-  ASSERT_GT(top, 0);
-  // A triangle 2 units high at distance 5 with a 60-degree view covers
-  // 2 / (2 × 5 × tan 30°) of the viewport height: 0.346 × 120 = 41.6 rows,
-  // so its top corner sits about 21 rows above the centre.
-  EXPECT_NEAR(60 - top, 21, 2);
+  int columns = 0;
+  for (int x = 0; x < started::Width; ++x) columns += started::BackPixel(x, 60) == kRed565;
+  EXPECT_NEAR(columns, 21, 2);
 }
 
 TEST_F(SceneFrame, TexturesRefuseSpritesOutsideTheTable) {
