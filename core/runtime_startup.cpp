@@ -60,7 +60,7 @@ int StartRuntime(const char* applicationName) {
     MixerInstance = new SoundMixer;  // opens the audio output
     SoundSlots = new SoundSlot[kSoundSlotCount];
     NetSessionInstance = new NetSession;
-    Scene3DInstance = new Rainbows3D;
+    Scene3DInstance = new Rainbows3D(DeviceInstance);
 
     // The device clock counts from the epoch, so at any present-day date the
     // seed saturates and RND repeats its sequence from run to run.

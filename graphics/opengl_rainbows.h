@@ -72,8 +72,9 @@ public:
     // targets and font loads.
     void setTransparentColour(int32_t colour);
     void setDeviceOption(bool) {}
-    void drawText3D(int32_t, const char*, float) {}
-    void drawSprite3D(int32_t, float, float) {}
+    // 3D text and sprites: nothing is drawn on this hand-held.
+    void drawText3D(int32_t, const char*, float, float, float, float) {}
+    void drawSprite3D(int16_t, float, float, float, float) {}
     // The device clock in milliseconds since the timer origin.
     double now() const;
     void resetTimer();

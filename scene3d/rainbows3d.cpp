@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "graphics/opengl_rainbows.h"
 #include "platform/vo2v_screen.h"
 #include "swr/front_end.h"
 
@@ -27,7 +28,7 @@ void TransformEntry::resetIdentity() {
   composed = 1;
 }
 
-Rainbows3D::Rainbows3D() {
+Rainbows3D::Rainbows3D(OpenGLRainbows* device) : device(device) {
   objectSlots.reserve(ObjectSlotCount);
   objectSlots.count = ObjectSlotCount;
 }
@@ -52,6 +53,17 @@ ObjectSlot* Rainbows3D::findSlot(int slot) {
 void Rainbows3D::resetTransformStack() {
   transformDepth = 0;
   transformStack[0].resetIdentity();
+}
+
+void Rainbows3D::begin3D(float nearPlane, float farPlane, float fov) {
+  frameFlag = 0;
+  setCameraUp(0, 1, 0);
+  const float aspect = static_cast<float>(device->viewportW) / static_cast<float>(device->viewportH);
+  swr::Perspective(fov, aspect, nearPlane, farPlane);
+  swr::EnableDepthTest(1);
+  resetTransformStack();
+  swr::CullFace(0);
+  device->bindSpriteTexture(-1, -1, 0);
 }
 
 int32_t Rainbows3D::setCamera(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ) {

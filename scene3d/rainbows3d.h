@@ -9,6 +9,8 @@
 #include "core/grow_array.h"
 #include "scene3d/mesh_object.h"
 
+class OpenGLRainbows;
+
 constexpr int ObjectSlotCount = 4096;
 constexpr int TransformStackSize = 16;
 constexpr int TransformQueueSize = 16;
@@ -46,15 +48,20 @@ class Rainbows3D {
   uint8_t frameFlag = 0;
   TransformEntry transformStack[TransformStackSize];
   int32_t transformDepth = 0;
+  OpenGLRainbows* device = nullptr;  // the graphics device; not owned
   float up[3] = {0, 1, 0};  // camera up direction for setCamera
   int32_t normalsMode = 2;  // how built models get their normals
 
-  Rainbows3D();
+  explicit Rainbows3D(OpenGLRainbows* device);
   virtual ~Rainbows3D();
 
   // The slot of that number, or null for a number outside the table.
   ObjectSlot* findSlot(int slot);
 
+  // Perspective drawing with the device viewport's aspect, depth test on,
+  // no culling, no texture and the transform stack reset. fov is the full
+  // vertical field of view in degrees.
+  void begin3D(float nearPlane, float farPlane, float fov);
   int32_t setCamera(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ);
   void setCameraUp(float x, float y, float z);
   void lookAt(float eyeX, float eyeY, float eyeZ, float centreX, float centreY, float centreZ, float upX,

@@ -6,6 +6,8 @@
 #include "core/dyn_string.h"
 #include "core/number_array.h"
 #include "core/typed_array.h"
+#include "graphics/drawing_commands.h"
+#include "graphics/opengl_rainbows.h"
 #include "scene3d/command_arguments.h"
 #include "scene3d/rainbows3d.h"
 
@@ -20,7 +22,21 @@ void StoreProjected(int found, const float result[3], double& outX, double& outY
   outZ = result[2];
 }
 
+// A sprite number TEXTURES3D accepts: one of the table's, or negative for
+// none.
+bool IsTextureSprite(int32_t sprite) { return sprite < OpenGLRainbows::SpriteCount; }
+
 }  // namespace
+
+void BEGIN3D(double nearPlane, double farPlane, double fov) {
+  Scene3DInstance->begin3D(ArgumentToFloat(nearPlane), ArgumentToFloat(farPlane), ArgumentToFloat(fov));
+  CullSetting3D = 0;
+  Scene3DInstance->setCullMode(0);
+  Texture3DA = Texture3DB = -1;
+  DeviceInstance->bindSpriteTexture(-1, -1, Texture3DMode);
+}
+
+void END3D() { DeviceInstance->setViewport(0, 0, 0, 0); }
 
 void CAMERA3D(double eyeX, double eyeY, double eyeZ, double targetX, double targetY, double targetZ) {
   Scene3DInstance->setCamera(ArgumentToFloat(eyeX), ArgumentToFloat(eyeY), ArgumentToFloat(eyeZ),
@@ -39,6 +55,14 @@ void CULLMODE3D(double sign) {
 
 void CLEARDEPTH3D() { Scene3DInstance->clearDepth(); }
 
+void TEXTURES3D(double spriteA, double spriteB) {
+  const int32_t a = TruncateToInt(spriteA), b = TruncateToInt(spriteB);
+  if (!IsTextureSprite(a) || !IsTextureSprite(b)) return;
+  Texture3DA = a;
+  Texture3DB = b;
+  DeviceInstance->bindSpriteTexture(Texture3DA, Texture3DB, Texture3DMode);
+}
+
 void TEXMODE3D(double mode) { Texture3DMode = TruncateToInt(mode); }
 
 int ProjectPoint(float, float, float, float*, float*, float*) { return 0; }
@@ -52,6 +76,14 @@ void PROJECT3D(double x, double y, double z, double& outX, double& outY, double&
   StoreProjected(found, result, outX, outY, outZ);
 }
 
+void UNPROJECT3D(double x, double y, double z, double& outX, double& outY, double& outZ) {
+  const float flippedY = static_cast<float>(DeviceInstance->height - 1) - ArgumentToFloat(y);
+  float result[3];
+  const int found = UnprojectPoint(ArgumentToFloat(x), flippedY, ArgumentToFloat(z), &result[0], &result[1],
+                                   &result[2]);
+  StoreProjected(found, result, outX, outY, outZ);
+}
+
 void LINE3D(double x1, double y1, double z1, double x2, double y2, double z2, double width, double colour) {
   const float from[3] = {ArgumentToFloat(x1), ArgumentToFloat(y1), ArgumentToFloat(z1)};
   const float to[3] = {ArgumentToFloat(x2), ArgumentToFloat(y2), ArgumentToFloat(z2)};
@@ -61,6 +93,18 @@ void LINE3D(double x1, double y1, double z1, double x2, double y2, double z2, do
 void DOT3D(double x, double y, double z, double size, double colour) {
   const float point[3] = {ArgumentToFloat(x), ArgumentToFloat(y), ArgumentToFloat(z)};
   Scene3DInstance->drawDot(point, TruncateToUnsigned(colour), ArgumentToDrawSize(size));
+}
+
+void TEXT3D(const DynString& text, double a, double b, double c, double d) {
+  DeviceInstance->drawText3D(CurrentFont, text.cStr(), ArgumentToFloat(a), ArgumentToFloat(b),
+                             ArgumentToFloat(c), ArgumentToFloat(d));
+}
+
+void SPRITE3D(double sprite, double a, double b, double c, double d) {
+  Scene3DInstance->setCullMode(-1);
+  DeviceInstance->drawSprite3D(static_cast<int16_t>(TruncateToInt(sprite) & 0xFFFF), ArgumentToFloat(a),
+                               ArgumentToFloat(b), ArgumentToFloat(c), ArgumentToFloat(d));
+  Scene3DInstance->setCullMode(CullSetting3D);
 }
 
 // The debug switch only chooses how the line is printed; either way the text

@@ -54,7 +54,7 @@ TEST_F(FrameCall, TheShownFrameIsTheOneDrawnAndEachFrameStartsAfresh) {
     EXPECT_EQ(ScreenInstance.blend, 0);
     EXPECT_EQ(DeviceInstance->alpha, 1.0f);
     SETVIEWPORT(5, 5, 10, 10);
-    Rainbows3D scene;
+    Rainbows3D scene(DeviceInstance);
     scene.frameFlag = 1;
     Scene3DInstance = &scene;
     Texture3DMode = 2;

@@ -20,7 +20,7 @@ namespace {
 class SceneCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    scene_ = new Rainbows3D();
+    scene_ = new Rainbows3D(nullptr);
     Scene3DInstance = scene_;
   }
   void TearDown() override {
@@ -36,7 +36,7 @@ class SceneCommands : public ::testing::Test {
 }  // namespace
 
 TEST(Scene3D, ConstructionGivesExactly4096EmptySlots) {
-  Rainbows3D scene;
+  Rainbows3D scene(nullptr);
   EXPECT_EQ(scene.objectSlots.count, 4096);
   EXPECT_EQ(scene.objectSlots.capacity, 4224);
   EXPECT_EQ(scene.normalsMode, 2);
@@ -64,7 +64,7 @@ TEST(Scene3D, ConstructionGivesExactly4096EmptySlots) {
 }
 
 TEST(Scene3D, FrameFlagAndCameraUp) {
-  Rainbows3D scene;
+  Rainbows3D scene(nullptr);
   scene.setFrameFlag(1);
   EXPECT_EQ(scene.frameFlag, 1);
   scene.setFrameFlag(0);
