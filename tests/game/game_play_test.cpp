@@ -134,16 +134,10 @@ TEST(GamePlay, NewRecordEnteredSavedAndShownOnTheNextStart) {
     std::ofstream(game.dir() / "7k_pa.lvl", std::ios::binary) << before;
 
     ASSERT_EQ(game.run("new_record.input"), 0) << game.output();
-    // The name typed on the keyboard is stored as ten bytes padded with dots;
-    // the other names are written as ten bytes too.
+    // "Ab" typed on the keyboard is stored as ten bytes padded with dots; the
+    // other names are written as ten bytes too.
+    const std::string name = "Ab........";
     const std::string after = game_run::ReadFile(game.dir() / "7k_pa.lvl");
-    ASSERT_EQ(after.size(), 42u);
-    const std::string name = after.substr(30, 10);
-    const size_t typed = name.find('.');
-    ASSERT_NE(typed, std::string::npos) << name;
-    EXPECT_GT(typed, 0u) << name;
-    EXPECT_EQ(name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"), typed) << name;
-    EXPECT_EQ(name.substr(typed), std::string(10 - typed, '.'));
     EXPECT_EQ(after, Record(1, "Tav.......", 350) + Record(1, "Oryn......", 315) + Record(0, name, 5));
     EXPECT_FALSE(game_run::fs::exists(game.dir() / "7k_pa.lvl.new"));
     EXPECT_TRUE(ShowsText(game.frame("new_table.png"), "3 " + name + " - 00005", 30, 190, 2, 2, 0x0000FF));
