@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "graphics/opengl_rainbows.h"
+
 namespace {
 
 void MoviesUnsupported() { puts("PLAYMOVIE + LOOPMOVIE only on Win32"); }
@@ -14,7 +16,11 @@ void MoviesUnsupported() { puts("PLAYMOVIE + LOOPMOVIE only on Win32"); }
 double RUNSHELL(const DynString& command, double wait, double& status) {
     DynString line(command);
     if (wait == 0.0) line += " &";
+    // The device is out of full-screen mode while the shell's command runs.
+    const bool wasFullScreen = DeviceInstance != nullptr && DeviceInstance->fullScreen != 0;
+    if (DeviceInstance != nullptr) DeviceInstance->clearFullScreen();
     status = system(line.cStr());
+    if (wasFullScreen && DeviceInstance != nullptr) DeviceInstance->setFullScreen();
     return 1.0;
 }
 

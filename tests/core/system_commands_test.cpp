@@ -1,4 +1,5 @@
 #include "core/system_commands.h"
+#include "graphics/opengl_rainbows.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,6 +17,19 @@ std::string Captured(void (*run)()) {
     run();
     fflush(stdout);
     return testing::internal::GetCapturedStdout();
+}
+
+TEST(SystemCommandsTest, RunShellRestoresTheFullScreenFlagItFound) {
+    auto* device = new OpenGLRainbows;
+    DeviceInstance = device;
+    double status = -1;
+    for (uint8_t flag : {0, 1}) {
+        device->fullScreen = flag;
+        RUNSHELL("true", 1, status);
+        EXPECT_EQ(device->fullScreen, flag);
+    }
+    DeviceInstance = nullptr;
+    delete device;
 }
 
 TEST(SystemCommandsTest, RunShellReportsTheRawStatus) {
