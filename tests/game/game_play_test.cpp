@@ -150,4 +150,30 @@ TEST(GamePlay, NewRecordEnteredSavedAndShownOnTheNextStart) {
     EXPECT_EQ(game_run::ReadFile(game.dir() / "7k_pa.lvl"), after);
 }
 
+TEST(GamePlay, AllEightLevelsPlayedToTheFinale) {
+    GameRun game;
+    ASSERT_EQ(game.run("all_levels.input", 300), 0) << game.output();
+
+    // Each level's next-level screen in turn, with its number: 1 to 6 from
+    // the first sheet of numbers, 7 and 8 from the second.
+    const auto caption = GamePicture("7k_level.png");
+    const game_run::Picture sheets[] = {GamePicture("7k_numeri02.png"), GamePicture("7k_numeri03.png")};
+    for (int level = 0; level < 8; ++level) {
+        const auto screen = game.frame("next" + std::to_string(level + 1) + ".png");
+        const int cell = level % 6;
+        EXPECT_GT(Match(screen, caption, 30, 100), 0.95) << "level " << level + 1;
+        EXPECT_GT(Match(screen, sheets[level / 6], 200, 55, cell % 3 * 85, cell / 3 * 85, 85, 85), 0.95)
+            << "level " << level + 1;
+    }
+
+    // The last door: every apple and key of eight levels, no life lost, and
+    // the level count already raised in that frame.
+    EXPECT_TRUE(HudShows(game.frame("door8.png"), "320", "3", "8"));
+    EXPECT_EQ(Match(game.frame("finale.png"), GamePicture("7k_fine.png"), 0, 0), 1.0);
+    // 320 points take the second place with the eight levels completed; the
+    // keyboard was left with Esc, which leaves the name all dots.
+    EXPECT_EQ(game_run::ReadFile(game.dir() / "7k_pa.lvl"),
+              Record(1, "Tavik.....", 350) + Record(8, "..........", 320) + Record(1, "Oryn......", 315));
+}
+
 }  // namespace
