@@ -1,27 +1,19 @@
 #include "scene3d/kvx_text.h"
 
 #include <cfloat>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
 
+#include "core/number_conversion.h"
 #include "files/file_channel.h"
 #include "scene3d/mesh_object.h"
 
 namespace {
 
 bool IsWhiteSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// A count or index token: truncated toward zero, saturating; no number is 0.
-int ToInteger(float value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483647.0f) return INT_MAX;
-  if (value <= -2147483648.0f) return INT_MIN;
-  return static_cast<int>(value);
-}
 
 // Comments end with their line (or the file).
 void SkipComment(FileChannel& file, bool& atEnd) {
@@ -88,7 +80,7 @@ int KvxTextModel::load(const char* fileName) {
   if (version > 1.1f) return 0;
   const bool hasNormals = version >= 1.1f;
 
-  const int texCoordCount = ToInteger(nextToken(file));
+  const int texCoordCount = TruncateToInt(nextToken(file));
   for (int i = 0; i < texCoordCount && !atEnd; ++i) {
     KvxTexCoord coord;
     coord.u = nextToken(file);
@@ -96,25 +88,25 @@ int KvxTextModel::load(const char* fileName) {
     texCoords.push_back(coord);
   }
 
-  const int polygonCount = ToInteger(nextToken(file));
+  const int polygonCount = TruncateToInt(nextToken(file));
   for (int i = 0; i < polygonCount && !atEnd; ++i) {
     KvxPolygon polygon;
-    polygon.red = ToInteger(nextToken(file));
-    polygon.green = ToInteger(nextToken(file));
-    polygon.blue = ToInteger(nextToken(file));
-    const int corners = ToInteger(nextToken(file));
+    polygon.red = TruncateToInt(nextToken(file));
+    polygon.green = TruncateToInt(nextToken(file));
+    polygon.blue = TruncateToInt(nextToken(file));
+    const int corners = TruncateToInt(nextToken(file));
     for (int c = 0; c < corners && !atEnd; ++c) {
-      polygon.vertexIndices.push_back(ToInteger(nextToken(file)));
-      polygon.texCoordIndices.push_back(ToInteger(nextToken(file)));
+      polygon.vertexIndices.push_back(TruncateToInt(nextToken(file)));
+      polygon.texCoordIndices.push_back(TruncateToInt(nextToken(file)));
     }
     polygons.push_back(std::move(polygon));
   }
 
-  const int frameCount = ToInteger(nextToken(file));
+  const int frameCount = TruncateToInt(nextToken(file));
   for (int f = 0; f < frameCount && !atEnd; ++f) {
     frames.emplace_back();
     KvxFrame& frame = frames.back();
-    const int vertexCount = ToInteger(nextToken(file));
+    const int vertexCount = TruncateToInt(nextToken(file));
     for (int i = 0; i < vertexCount && !atEnd; ++i) {
       KvxFrameVertex vertex;
       vertex.x = nextToken(file);
