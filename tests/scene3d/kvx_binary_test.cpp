@@ -9,6 +9,7 @@
 
 #include "scene3d/mesh_object.h"
 #include "tests/graphics/picture_fixtures.h"
+#include "tests/scene3d/kvx_loading.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -44,17 +45,6 @@ void FillSample(MeshObject& object) {
   }
 }
 
-Bytes ReadFile(const std::string& path) { return fixtures::ReadBytes(path); }
-
-int LoadQuietly(MeshObject& object, const std::string& path, std::string* printed, bool decode = false) {
-  testing::internal::CaptureStdout();
-  const int result = object.loadKvx(path.c_str(), decode);
-  fflush(stdout);
-  const std::string out = testing::internal::GetCapturedStdout();
-  if (printed) *printed = out;
-  return result;
-}
-
 void PutU32(Bytes& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
@@ -66,16 +56,31 @@ void ExpectEmpty(const MeshObject& object) {
   EXPECT_EQ(object.vCoords.count, 0);
 }
 
-}  // namespace
-
-TEST(KvxBinary, SavedModelReadsBackPacked) {
-  TempDir dir("kvx_binary");
+// Each test starts from the sample model saved in a fresh directory.
+class KvxBinary : public testing::Test {
+ protected:
+  void SetUp() override {
+    FillSample(saved);
+    ASSERT_EQ(saved.saveKvx(path.c_str()), 1);
+    good = fixtures::ReadBytes(path);
+  }
+  // Loads the sample file after `change` has been made to its bytes.
+  int loadChanged(const std::function<void(Bytes&)>& change, MeshObject& object, std::string* printed) {
+    Bytes bytes = good;
+    change(bytes);
+    fixtures::WriteBytes(path, bytes);
+    return LoadKvxPrinting(object, path, printed);
+  }
+  TempDir dir{"kvx_binary"};
   const std::string path = dir / "model.kvx";
   MeshObjectX saved;
-  FillSample(saved);
-  ASSERT_EQ(saved.saveKvx(path.c_str()), 1);
+  Bytes good;
+};
 
-  const Bytes bytes = ReadFile(path);
+}  // namespace
+
+TEST_F(KvxBinary, SavedModelReadsBackPacked) {
+  const Bytes& bytes = good;
   const Bytes header = {0x17, 0xB3, 0xC6, 0x00, 0x52, 0xB8, 0x1E, 0x85, 0xEB, 0x51, 0xF0, 0x3F,
                         2,    0,    0,    0,    4,    0,    0,    0,    5,    0,    0,    0};
   ASSERT_GE(bytes.size(), header.size());
@@ -86,7 +91,7 @@ TEST(KvxBinary, SavedModelReadsBackPacked) {
     SCOPED_TRACE(decode ? "decoded" : "packed only");
     MeshObjectX loaded;
     loaded.palette.append(7);  // whatever was there goes
-    ASSERT_EQ(LoadQuietly(loaded, path, nullptr, decode), 1);
+    ASSERT_EQ(LoadKvxPrinting(loaded, path, nullptr, decode), 1);
     EXPECT_EQ(loaded.normalsDone, 1);
     ASSERT_EQ(loaded.palette.count, 4);
     EXPECT_EQ(0, memcmp(loaded.palette.data, saved.palette.data, 4 * sizeof(uint32_t)));
@@ -120,13 +125,7 @@ TEST(KvxBinary, SavedModelReadsBackPacked) {
   }
 }
 
-TEST(KvxBinary, DamagedFilesFailAndLeaveTheObjectEmpty) {
-  TempDir dir("kvx_binary");
-  const std::string path = dir / "model.kvx";
-  MeshObjectX sample;
-  FillSample(sample);
-  ASSERT_EQ(sample.saveKvx(path.c_str()), 1);
-  const Bytes good = ReadFile(path);
+TEST_F(KvxBinary, DamagedFilesFailAndLeaveTheObjectEmpty) {
   const size_t group0 = 24 + 16 + 40;
 
   const std::string readError = "# read error\n" + path + "\n";
@@ -151,25 +150,16 @@ TEST(KvxBinary, DamagedFilesFailAndLeaveTheObjectEmpty) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes bytes = good;
-    c.damage(bytes);
-    fixtures::WriteBytes(path, bytes);
     MeshObjectX object;
     FillSample(object);
     std::string printed;
-    EXPECT_EQ(LoadQuietly(object, path, &printed), 0);
+    EXPECT_EQ(loadChanged(c.damage, object, &printed), 0);
     EXPECT_EQ(printed, c.message);
     ExpectEmpty(object);
   }
 }
 
-TEST(KvxBinary, EmptyCountsAndTrailingBytesAreNoDamage) {
-  TempDir dir("kvx_binary");
-  const std::string path = dir / "model.kvx";
-  MeshObjectX sample;
-  FillSample(sample);
-  ASSERT_EQ(sample.saveKvx(path.c_str()), 1);
-  const Bytes good = ReadFile(path);
+TEST_F(KvxBinary, EmptyCountsAndTrailingBytesAreNoDamage) {
   struct Case {
     const char* name;
     std::function<void(Bytes&)> change;
@@ -184,11 +174,8 @@ TEST(KvxBinary, EmptyCountsAndTrailingBytesAreNoDamage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes bytes = good;
-    c.change(bytes);
-    fixtures::WriteBytes(path, bytes);
     MeshObjectX object;
-    ASSERT_EQ(LoadQuietly(object, path, nullptr), 1);
+    ASSERT_EQ(loadChanged(c.change, object, nullptr), 1);
     ASSERT_EQ(object.groups.count, c.groups);
     if (c.groups > 0) {
       EXPECT_EQ(object.groups.data[0].packed.count, c.firstGroupVertices);
@@ -196,24 +183,21 @@ TEST(KvxBinary, EmptyCountsAndTrailingBytesAreNoDamage) {
   }
   MeshObjectX missing;
   FillSample(missing);
-  EXPECT_EQ(LoadQuietly(missing, dir / "missing.kvx", nullptr), 0);
+  EXPECT_EQ(LoadKvxPrinting(missing, dir / "missing.kvx", nullptr), 0);
   ExpectEmpty(missing);
 }
 
-TEST(KvxBinary, WriteFailuresAreReported) {
-  TempDir dir("kvx_binary");
-  MeshObjectX sample;
-  FillSample(sample);
+TEST_F(KvxBinary, WriteFailuresAreReported) {
   const std::string noFolder = dir / "no/such/model.kvx";
   testing::internal::CaptureStdout();
-  EXPECT_EQ(sample.saveKvx(noFolder.c_str()), 0);
+  EXPECT_EQ(saved.saveKvx(noFolder.c_str()), 0);
   fflush(stdout);
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_NE(printed.find("can't write to file: " + noFolder + "\n"), std::string::npos) << printed;
 
   // A disk that fills up: no partial model is left behind.
   const std::string full = dir / "full.kvx";
-  fixtures::WithFileSizeLimit(40, [&] { EXPECT_EQ(sample.saveKvx(full.c_str()), 0); });
+  fixtures::WithFileSizeLimit(40, [&] { EXPECT_EQ(saved.saveKvx(full.c_str()), 0); });
   EXPECT_TRUE(fixtures::ReadBytes(full).empty());
   EXPECT_NE(access(full.c_str(), F_OK), 0);
 }

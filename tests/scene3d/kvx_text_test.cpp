@@ -5,6 +5,7 @@
 
 #include "scene3d/mesh_object.h"
 #include "scene3d/normal_table.h"
+#include "tests/scene3d/kvx_loading.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -19,12 +20,7 @@ void WriteFile(const std::string& path, const std::string& text) {
 // Reads a text model through the model loader, keeping what it printed.
 int LoadText(MeshObjectX& object, const std::string& path, const std::string& text, std::string* printed = nullptr) {
   WriteFile(path, text);
-  testing::internal::CaptureStdout();
-  const int result = object.loadKvx(path.c_str(), false);
-  fflush(stdout);
-  const std::string out = testing::internal::GetCapturedStdout();
-  if (printed) *printed = out;
-  return result;
+  return LoadKvxPrinting(object, path, printed);
 }
 
 // A quad (4 corners, red given as 300) and a triangle over five vertices,
