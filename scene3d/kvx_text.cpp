@@ -75,9 +75,12 @@ int KvxTextModel::load(const char* fileName) {
   FileChannel file;
   if (!file.openRead(fileName)) return 0;
   nextToken(file);
-  if (strcmp(token, "KVXA") != 0) return 0;
-  const float version = nextToken(file);
-  if (version > 1.1f) return 0;
+  const bool isText = strcmp(token, "KVXA") == 0;
+  const float version = isText ? nextToken(file) : 0.0f;
+  if (!isText || version > 1.1f) {
+    file.close();
+    return 0;
+  }
   const bool hasNormals = version >= 1.1f;
 
   const int texCoordCount = TruncateToInt(nextToken(file));

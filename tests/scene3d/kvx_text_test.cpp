@@ -5,6 +5,7 @@
 
 #include "scene3d/mesh_object.h"
 #include "scene3d/normal_table.h"
+#include "tests/graphics/picture_fixtures.h"
 #include "tests/scene3d/kvx_loading.h"
 #include "tests/support/temp_dir.h"
 
@@ -91,6 +92,7 @@ TEST(KvxText, MagicAndVersion) {
       {"KVXA", 1, 0},  // a file that ends early is no error
   };
   TempDir dir("kvx_text");
+  const int openFiles = fixtures::OpenDescriptorCount();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     MeshObjectX object;
@@ -102,6 +104,7 @@ TEST(KvxText, MagicAndVersion) {
       EXPECT_EQ(object.palette.count, 0);
     }
   }
+  EXPECT_EQ(fixtures::OpenDescriptorCount(), openFiles);
   // Version 1.0: three vertices on the axes, one triangle from them.
   MeshObjectX flat;
   ASSERT_EQ(LoadText(flat, dir / "flat.kvx", cases[0].text), 1);
