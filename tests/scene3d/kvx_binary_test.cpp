@@ -148,6 +148,7 @@ TEST_F(KvxBinary, DamagedFilesFailAndLeaveTheObjectEmpty) {
       {"coordinate count past the file", [](Bytes& b) { PutU32(b, 20, 0x40000000); }, readError},
       {"vertex count past the file", [&](Bytes& b) { PutU32(b, group0, 0x7FFFFFFF); }, readError},
   };
+  const int openFiles = fixtures::OpenDescriptorCount();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MeshObjectX object;
@@ -157,6 +158,7 @@ TEST_F(KvxBinary, DamagedFilesFailAndLeaveTheObjectEmpty) {
     EXPECT_EQ(printed, c.message);
     ExpectEmpty(object);
   }
+  EXPECT_EQ(fixtures::OpenDescriptorCount(), openFiles);
 }
 
 TEST_F(KvxBinary, EmptyCountsAndTrailingBytesAreNoDamage) {

@@ -105,9 +105,11 @@ void ExpectLoadedScene(const ObjectSlot& slot) {
 TEST_F(SceneFile, FillsTheSlotFromTheSceneDirectory) {
   SceneFolder scene;
   ObjectSlot slot;
+  const int openFiles = fixtures::OpenDescriptorCount();
   testing::internal::CaptureStdout();
   EXPECT_EQ(LoadSceneFile((scene.folder + "scene.kvw").c_str(), slot, 0x8000FF), 1);
   const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(fixtures::OpenDescriptorCount(), openFiles);
   ExpectLoadedScene(slot);
   EXPECT_NE(printed.find("# read error\n" + scene.folder + "broken.kvx\n"), std::string::npos) << printed;
 
