@@ -52,14 +52,7 @@ void Rainbows3D::addVertex(float x, float y, float z, float u, float v, uint32_t
   vertex.position[2] = z;
   vertex.u = u;
   vertex.v = v;
-  vertex.colour = colour;
-  if (IsBreakCode(colour)) {
-    vertex.r = vertex.g = vertex.b = 1.0f;
-  } else {
-    vertex.r = static_cast<float>(colour & 0xFF) / 255.0f;
-    vertex.g = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
-    vertex.b = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
-  }
+  SetVertexColour(vertex, colour);
   vertices->append(vertex);
 }
 
@@ -67,8 +60,7 @@ void Rainbows3D::breakStrip(int32_t breakKind) {
   GrowArray<MeshVertex>* vertices = BuilderVertices();
   if (vertices == nullptr) return;
   MeshVertex vertex;
-  vertex.colour = BreakCode(breakKind);
-  vertex.r = vertex.g = vertex.b = 1.0f;
+  SetVertexColour(vertex, BreakCode(breakKind));
   vertices->append(vertex);
 }
 

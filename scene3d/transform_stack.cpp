@@ -14,6 +14,8 @@ namespace {
 
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kNoScale[3] = {1, 1, 1};
+constexpr float kNoShift[3] = {0, 0, 0};
 
 TransformEntry& CurrentEntry() {
   Rainbows3D& scene = *Scene3DInstance;
@@ -32,6 +34,18 @@ void MultiplyOnRight(float base[16], const float m[16]) {
     }
   }
   std::memcpy(base, product, sizeof product);
+}
+
+// base <- base x (the identity with `scale` on the diagonal and `shift` in
+// the last column).
+void MultiplyByScaleAndShift(float base[16], const float scale[3], const float shift[3]) {
+  float m[16];
+  std::memcpy(m, kIdentity, sizeof kIdentity);
+  for (int axis = 0; axis < 3; ++axis) {
+    m[5 * axis] = scale[axis];
+    m[12 + axis] = shift[axis];
+  }
+  MultiplyOnRight(base, m);
 }
 
 // The 3 x 3 rows of a rotation go into a 4 x 4 column-major matrix.
@@ -77,7 +91,7 @@ bool RotationMatrix(const QueuedRotation& rotation, float out[16]) {
 }
 
 // MOVE3D and SCALE3D: the entry starts again from its parent's matrix.
-void RestartEntry() {
+TransformEntry& RestartEntry() {
   Rainbows3D& scene = *Scene3DInstance;
   TransformEntry& entry = scene.transformStack[scene.transformDepth];
   const float* parent = scene.transformDepth > 0 ? scene.transformStack[scene.transformDepth - 1].base : kIdentity;
@@ -85,6 +99,13 @@ void RestartEntry() {
   entry.composed = 0;
   entry.rotationCount = 0;
   entry.matrixCount = 0;
+  return entry;
+}
+
+void StoreTriple(float out[3], double x, double y, double z) {
+  out[0] = ArgumentToFloat(x);
+  out[1] = ArgumentToFloat(y);
+  out[2] = ArgumentToFloat(z);
 }
 
 }  // namespace
@@ -95,14 +116,8 @@ void Rainbows3D::composeModelMatrix() {
   for (int k = 0; k < entry.matrixCount; ++k) MultiplyOnRight(entry.base, entry.matrices[k]);
 
   const float* position = entry.position;
-  if (position[0] != 0.0f || position[1] != 0.0f || position[2] != 0.0f) {
-    float translation[16];
-    std::memcpy(translation, kIdentity, sizeof kIdentity);
-    translation[12] = position[0];
-    translation[13] = position[1];
-    translation[14] = position[2];
-    MultiplyOnRight(entry.base, translation);
-  }
+  if (position[0] != 0.0f || position[1] != 0.0f || position[2] != 0.0f)
+    MultiplyByScaleAndShift(entry.base, kNoScale, position);
 
   for (int i = entry.rotationCount - 1; i >= 0; --i) {
     float rotation[16];
@@ -110,32 +125,13 @@ void Rainbows3D::composeModelMatrix() {
   }
 
   const float* scale = entry.scale;
-  if (scale[0] != 1.0f || scale[1] != 1.0f || scale[2] != 1.0f) {
-    float scaling[16];
-    std::memcpy(scaling, kIdentity, sizeof kIdentity);
-    scaling[0] = scale[0];
-    scaling[5] = scale[1];
-    scaling[10] = scale[2];
-    MultiplyOnRight(entry.base, scaling);
-  }
+  if (scale[0] != 1.0f || scale[1] != 1.0f || scale[2] != 1.0f) MultiplyByScaleAndShift(entry.base, scale, kNoShift);
   entry.composed = 1;
 }
 
-void MOVE3D(double x, double y, double z) {
-  RestartEntry();
-  float* position = CurrentEntry().position;
-  position[0] = ArgumentToFloat(x);
-  position[1] = ArgumentToFloat(y);
-  position[2] = ArgumentToFloat(z);
-}
+void MOVE3D(double x, double y, double z) { StoreTriple(RestartEntry().position, x, y, z); }
 
-void SCALE3D(double x, double y, double z) {
-  RestartEntry();
-  float* scale = CurrentEntry().scale;
-  scale[0] = ArgumentToFloat(x);
-  scale[1] = ArgumentToFloat(y);
-  scale[2] = ArgumentToFloat(z);
-}
+void SCALE3D(double x, double y, double z) { StoreTriple(RestartEntry().scale, x, y, z); }
 
 void ROTATE3D(double angle, double axisX, double axisY, double axisZ) {
   TransformEntry& entry = CurrentEntry();
@@ -143,9 +139,7 @@ void ROTATE3D(double angle, double axisX, double axisY, double axisZ) {
   if (entry.rotationCount >= TransformQueueSize) return;
   QueuedRotation& rotation = entry.rotations[entry.rotationCount++];
   rotation.angle = ArgumentToFloat(angle);
-  rotation.axis[0] = ArgumentToFloat(axisX);
-  rotation.axis[1] = ArgumentToFloat(axisY);
-  rotation.axis[2] = ArgumentToFloat(axisZ);
+  StoreTriple(rotation.axis, axisX, axisY, axisZ);
 }
 
 void MATRIX3D(NumberArray& matrix) {

@@ -7,26 +7,15 @@
 #include "core/number_array.h"
 #include "scene3d/model_commands.h"
 #include "scene3d/rainbows3d.h"
+#include "tests/scene3d/fresh_scene.h"
 
 namespace {
 
-class ModelBuilder : public ::testing::Test {
+class ModelBuilder : public FreshScene {
  protected:
-  void SetUp() override {
-    scene_ = new Rainbows3D(nullptr);
-    Scene3DInstance = scene_;
-  }
-  void TearDown() override {
-    Scene3DInstance = nullptr;
-    delete scene_;
-    BuilderSlot = -1;
-  }
-
   ObjectSlot& slot(int n) { return scene_->objectSlots.data[n]; }
   // The vertices the builder has appended to the slot so far.
   const GrowArray<MeshVertex>& built(int n) { return slot(n).meshes.data[0].groups.data[0].expanded; }
-
-  Rainbows3D* scene_ = nullptr;
 };
 
 void ExpectBreakVertex(const MeshVertex& v, uint32_t code) {
