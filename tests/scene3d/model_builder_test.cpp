@@ -221,3 +221,38 @@ TEST_F(ModelBuilder, TrianglesAreCountedAndReadAcrossParts) {
     }
   }
 }
+
+TEST_F(ModelBuilder, EndingPacksTheModelAndMakesNormalsByTheMode) {
+  // The mode as NORMALMODE3D leaves it: -1 and 0 make no normals.
+  const std::pair<double, int> modes[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 1}, {4, 1}, {5, 1}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.first);
+    NORMALMODE3D(mode.first);
+    MODELBEGIN(1);
+    MODELVERTEX(0, 0, 0, 0, 0, 0);
+    MODELVERTEX(1, 0, 0, 0, 0, 0);
+    MODELVERTEX(0, 1, 0, 0, 0, 0);
+    EXPECT_EQ(built(1).count, 4);
+    MODELEND();
+    const MeshObjectX& part = slot(1).meshes.data[0];
+    EXPECT_EQ(part.normalsDone, mode.second);
+    EXPECT_EQ(part.groups.data[0].expanded.count, 0);
+    EXPECT_EQ(part.groups.data[0].packed.count, 4);
+    EXPECT_EQ(MODELTRIANGLES(1), 1);
+    NumberArray face;
+    MODELFACE(1, 0, 0, face);
+    // Computed normals face away from a counter-clockwise triangle; without
+    // them every vertex keeps the table's first entry.
+    EXPECT_NEAR(*face.at(0, 8), mode.second ? -1.0 : 0.850651, 1e-6) << "normal z";
+  }
+
+  // Two vertices and the leading break are packed, but form no triangle.
+  MODELBEGIN(2);
+  MODELVERTEX(0, 0, 0, 0, 0, 0);
+  MODELVERTEX(1, 0, 0, 0, 0, 0);
+  MODELEND();
+  EXPECT_EQ(slot(2).loaded, 1);
+  ASSERT_EQ(slot(2).meshes.data[0].groups.count, 1);
+  EXPECT_EQ(slot(2).meshes.data[0].groups.data[0].packed.count, 3);
+  EXPECT_EQ(MODELTRIANGLES(2), 0);
+}
