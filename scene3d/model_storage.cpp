@@ -71,9 +71,12 @@ double MODELSAVE(const DynString& file, double slot) {
 double MODELLOAD(DynString& file, double slot) {
   const int32_t slotNumber = TruncateToInt(slot);
   if (Scene3DInstance->findSlot(slotNumber) == nullptr || PrimaryArchive == nullptr) return 0;
-  char* path = file.buffer(BundleArchive::kPathSize);
-  const int resolved = PrimaryArchive->resolve(path, path, BundleArchive::kPathSize);
+  // Resolved in a buffer of its own: a failed lookup may empty its output,
+  // and the program's variable keeps its name then.
+  char path[BundleArchive::kPathSize];
+  std::snprintf(path, sizeof path, "%s", file.cStr());
+  if (!PrimaryArchive->resolve(path, path, sizeof path)) return 0;
+  std::memcpy(file.buffer(sizeof path), path, std::strlen(path) + 1);
   file.recountLength();
-  if (!resolved) return 0;
   return Scene3DInstance->loadObject(file.cStr(), slotNumber);
 }

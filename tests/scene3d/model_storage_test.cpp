@@ -45,6 +45,15 @@ class ModelStorage : public ::testing::Test {
     return status;
   }
 
+  // Packs the file of the test's directory into an archive that becomes the
+  // primary one.
+  void usePackOf(const char* name) {
+    const std::string pack = "'" + std::string(VO2V_BIN_DIR) + "/bnxpack' '" + path("models.bnx") + "' '" +
+                             path(name) + "'";
+    ASSERT_EQ(std::system(pack.c_str()), 0);
+    archive_.reset(path("models.bnx").c_str());
+  }
+
   void write(const char* name, const std::string& bytes) {
     FILE* file = std::fopen(path(name).c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -96,11 +105,8 @@ TEST_F(ModelStorage, SavedModelLoadsBackFromDiskAndFromTheArchive) {
   EXPECT_EQ(Faces(2), Faces(1));
 
   // Only inside the archive: the name comes back as the unpacked file's path.
-  const std::string pack = "'" + std::string(VO2V_BIN_DIR) + "/bnxpack' '" + path("models.bnx") + "' '" +
-                           path("quad.kvx") + "'";
-  ASSERT_EQ(std::system(pack.c_str()), 0);
+  usePackOf("quad.kvx");
   ASSERT_EQ(std::remove(path("quad.kvx").c_str()), 0);
-  archive_.reset(path("models.bnx").c_str());
   name = "models/QUAD.KVX";
   EXPECT_EQ(load(name, 3), 1);
   EXPECT_EQ(name, archive_.lastTempFile);
@@ -109,9 +115,12 @@ TEST_F(ModelStorage, SavedModelLoadsBackFromDiskAndFromTheArchive) {
 
 TEST_F(ModelStorage, NamesFoundNowhereLeaveTheSlotAlone) {
   BuildQuad(4);
+  write("other.kvx", "other");
+  usePackOf("other.kvx");
   std::string name = path("nowhere.kvx");
   EXPECT_EQ(load(name, 4), 0);
   EXPECT_NE(output_.find("can't open("), std::string::npos) << output_;
+  EXPECT_EQ(name, path("nowhere.kvx"));
   EXPECT_EQ(slot(4).loaded, 1);
   EXPECT_EQ(MODELTRIANGLES(4), 2);
 
