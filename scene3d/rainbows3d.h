@@ -73,6 +73,10 @@ class Rainbows3D {
   void clearDepth();
   void setFrameFlag(uint8_t value);
 
+  // Folds the current transform entry into its `base`, which then holds the
+  // model matrix; nothing when nothing changed since the last composition.
+  void composeModelMatrix();
+
   // Drawing hooks; this platform draws none of them.
   void drawLine(const float from[3], const float to[3], uint32_t colour, float width);
   void drawDot(const float point[3], uint32_t colour, float size);
