@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "scene3d/rainbows3d.h"
 #include "scene3d/transform_stack.h"
 #include "scene3d/vector3.h"
+#include "tests/scene3d/fresh_scene.h"
 
 namespace {
 
@@ -25,19 +24,10 @@ const Corners kFloor{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
 // A small triangle with its first corner at p, in the y = 0 plane.
 Corners SpeckAt(const Vector3& p) { return Corners{p, p + Vector3{0.01f, 0, 0}, p + Vector3{0, 0, 0.01f}}; }
 
-// Gives the commands a fresh scene whose transform stack is at the identity.
-class Collisions : public ::testing::Test {
+// A fresh scene, its transform stack at the identity, with models added to
+// its slots directly.
+class Collisions : public FreshScene {
  protected:
-  void SetUp() override {
-    scene_ = new Rainbows3D(nullptr);
-    Scene3DInstance = scene_;
-  }
-  void TearDown() override {
-    Scene3DInstance = nullptr;
-    delete scene_;
-    DebugOutput = 0;
-  }
-
   // Appends a model to the slot with one vertex group per frame holding
   // those triangles, and its bounds.
   MeshObjectX& addModel(int slot, const std::vector<Frame>& frames) {
@@ -58,8 +48,6 @@ class Collisions : public ::testing::Test {
     model.computeBounds();
     return model;
   }
-
-  Rainbows3D* scene_ = nullptr;
 };
 
 }  // namespace

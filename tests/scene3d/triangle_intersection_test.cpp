@@ -94,12 +94,18 @@ TEST(TriangleTests, PointInPolygonByAngleSum) {
   for (const Case& c : cases)
     EXPECT_EQ(PointInPolygon(c.p, c.polygon, c.n), c.inside) << c.p.x << "," << c.p.y << "," << c.p.z;
 
-  // A point on an edge whose cosine rounds past -1 makes the sum NaN: outside.
-  for (float k : {0.0137f, 0x1.f9096cp-4f}) {
-    const Vector3 edgeOnly[3] = {{-k, -0.7f * k, 0}, {k, 0.7f * k, 0}, {0, 5, 0}};
+  // Points on an edge: where the edge's cosine rounds past -1 the angle and
+  // so the sum are NaN, and the point counts as outside.
+  struct OnEdge {
+    float k;
+    bool pastMinusOne;
+  };
+  for (const OnEdge& e : {OnEdge{0.0137f, false}, OnEdge{0x1.f9096cp-4f, true}}) {
+    const Vector3 edgeOnly[3] = {{-e.k, -0.7f * e.k, 0}, {e.k, 0.7f * e.k, 0}, {0, 5, 0}};
     const Vector3 a = edgeOnly[0], b = edgeOnly[1];
     const float cosine = Dot(a, b) / (std::sqrt(Dot(a, a)) * std::sqrt(Dot(b, b)));
-    EXPECT_EQ(PointInPolygon({0, 0, 0}, edgeOnly, 3), cosine >= -1.0f ? 1 : 0) << k;
+    ASSERT_EQ(cosine < -1.0f, e.pastMinusOne) << e.k;
+    EXPECT_EQ(PointInPolygon({0, 0, 0}, edgeOnly, 3), e.pastMinusOne ? 0 : 1) << e.k;
   }
 }
 
