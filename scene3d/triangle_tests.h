@@ -29,7 +29,9 @@ int BoxTriangleOverlap(const Vector3& centre, const Vector3& a1, const Vector3& 
 float RayTriangleHit(const float triangle[9], const Vector3& p0, const Vector3& p1);
 
 // 1 when the cone with apex `apex`, unit axis `axis` and half angle of
-// cosine `cosine` meets the triangle, else 0.
+// cosine `cosine` meets the triangle, else 0. The cone is one-sided: it holds
+// no points behind its apex. A triangle without area is tested by its
+// vertices and edges only.
 int ConeTriangleHit(const Vector3& axis, const Vector3& apex, float cosine, const float triangle[9]);
 
 // 1 when the sphere around `centre` reaches the triangle: it must straddle
