@@ -6,6 +6,7 @@
 
 #include "core/debug_output.h"
 #include "scene3d/collision_commands.h"
+#include "scene3d/model_commands.h"
 #include "scene3d/rainbows3d.h"
 #include "scene3d/transform_stack.h"
 #include "scene3d/vector3.h"
@@ -85,6 +86,22 @@ TEST_F(Collisions, ModelPlacedByTheTransformStack) {
 
   // The tests composed the entry as a draw would.
   EXPECT_EQ(scene_->transformStack[0].composed, 1);
+}
+
+// A model from the builder, its positions packed to a byte per axis, is
+// tested where MODELDRAW would draw it.
+TEST_F(Collisions, BuiltModelTestedWhereItIsDrawn) {
+  MODELBEGIN(20);
+  for (const Vector3& corner : {kFloor.a, kFloor.b, kFloor.c}) MODELVERTEX(corner.x, corner.y, corner.z, 0, 0, 0);
+  MODELEND();
+  MOVE3D(10, 0, 0);
+  ROTATE3D(90, 0, 1, 0);
+  EXPECT_NEAR(RAYHIT3D(20, 0, 10.2, 3, -0.2, 0, -1, 0), 3, 1e-2);
+  EXPECT_EQ(RAYHIT3D(20, 0, 10.2, 3, 0.2, 0, -1, 0), 0);
+  EXPECT_EQ(RAYHIT3D(20, 1, 10.2, 3, -0.2, 0, -1, 0), 0);
+  EXPECT_EQ(SPHEREHIT3D(20, 0, 0.5, 10.3, 0.4, -0.3), 1);
+  EXPECT_EQ(BOXHIT3D(20, 0, 10.2, 0.5, -0.2, 0.6, 0.6), 0);
+  EXPECT_EQ(BOXHIT3D(20, 0, 10.2, 0.2, -0.2, 0.6, 0.6), 1);
 }
 
 TEST_F(Collisions, BoxStaysAlignedWithTheWorldAxes) {

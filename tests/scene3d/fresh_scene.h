@@ -1,5 +1,6 @@
 // A fixture that gives the 3D commands a fresh scene of their own and puts
-// the global 3D settings and the debug switch back afterwards.
+// the global 3D settings, the model builder's slot and the debug switch back
+// afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ class FreshScene : public ::testing::Test {
     Texture3DA = Texture3DB = -1;
     Texture3DMode = 0;
     CullSetting3D = 0;
+    BuilderSlot = -1;
     DebugOutput = 0;
   }
   Rainbows3D* scene_ = nullptr;
