@@ -104,6 +104,29 @@ class Rainbows3D {
   void drawBox(const float centre[3], const float axisX[3], const float axisY[3], const float axisZ[3],
                uint32_t colour, int32_t lineWeight);
 
+  // Queries against the models of one slot at one animation frame, each
+  // model placed by the current transform entry (which they compose) as a
+  // draw would place it. A slot outside the table, an empty slot or a frame
+  // a model lacks gives no hit. Box half axes are direction times half
+  // extent. The ray gives the distance to the nearest hit ahead of the
+  // origin, else the nearest negative one behind it, else 0. The cone works
+  // in world coordinates against the models' own triangles; its half angle
+  // is in degrees.
+  int sphereHit(int slot, int frame, float radius, float x, float y, float z);
+  int boxHit(int slot, int frame, const float centre[3], const float a1[3], const float a2[3], const float a3[3]);
+  float rayHit(int slot, int frame, float originX, float originY, float originZ, float directionX,
+               float directionY, float directionZ);
+  float coneHit(int slot, int frame, float apexX, float apexY, float apexZ, float axisX, float axisY, float axisZ,
+                float halfAngle);
+  // The same queries against one model.
+  int sphereHitPart(const MeshObjectX& part, int frame, float radius, float x, float y, float z);
+  int boxHitPart(const MeshObjectX& part, int frame, const float centre[3], const float a1[3], const float a2[3],
+                 const float a3[3]);
+  float rayHitPart(const MeshObjectX& part, int frame, float originX, float originY, float originZ,
+                   float directionX, float directionY, float directionZ);
+  float coneHitPart(const MeshObjectX& part, int frame, float apexX, float apexY, float apexZ, float axisX,
+                    float axisY, float axisZ, float halfAngle);
+
   // Reserved hooks, without effect on this platform.
   void reservedHook2(int32_t a, uint32_t b);
   void reservedHook3(int32_t a, uint32_t b, const float values[7], int32_t debugOutput);

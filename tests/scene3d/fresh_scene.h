@@ -1,9 +1,11 @@
-// A test fixture that gives the 3D commands a fresh scene without a device
-// and restores the global 3D settings afterwards.
+// A fixture that gives the 3D commands a fresh scene of their own and puts
+// the global 3D settings, the model builder's slot and the debug switch back
+// afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "core/debug_output.h"
 #include "scene3d/rainbows3d.h"
 
 class FreshScene : public ::testing::Test {
@@ -19,6 +21,7 @@ class FreshScene : public ::testing::Test {
     Texture3DMode = 0;
     CullSetting3D = 0;
     BuilderSlot = -1;
+    DebugOutput = 0;
   }
   Rainbows3D* scene_ = nullptr;
 };

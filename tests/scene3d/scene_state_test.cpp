@@ -17,7 +17,7 @@
 
 namespace {
 
-using SceneCommands = FreshScene;
+class SceneCommands : public FreshScene {};
 
 }  // namespace
 
