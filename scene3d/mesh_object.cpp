@@ -85,15 +85,8 @@ MeshVertex DecodePackedVertex(const MeshObject& object, const VertexGroup& group
   CopyVector(out.bitangent, NormalEntry(packed.bitangentIndex));
   out.u = CoordinateAt(object.uCoords, k);
   out.v = -CoordinateAt(object.vCoords, k);
-  out.colour = colour;
+  SetVertexColour(out, colour);
   out.paletteIndex = packed.paletteIndex;
-  if (IsBreakCode(colour)) {
-    out.r = out.g = out.b = 1.0f;
-  } else {
-    out.r = static_cast<float>(colour & 0xFF) / 255.0f;
-    out.g = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
-    out.b = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
-  }
   return out;
 }
 

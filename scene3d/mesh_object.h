@@ -41,6 +41,19 @@ struct MeshVertex {
   float r = 0, g = 0, b = 0;  // channel / 255; 1.0 each for a break code
 };
 
+// Gives the vertex the colour word and its channels: each channel / 255, or
+// 1.0 each for a break code.
+inline void SetVertexColour(MeshVertex& vertex, uint32_t colour) {
+  vertex.colour = colour;
+  if (IsBreakCode(colour)) {
+    vertex.r = vertex.g = vertex.b = 1.0f;
+    return;
+  }
+  vertex.r = static_cast<float>(colour & 0xFF) / 255.0f;
+  vertex.g = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
+  vertex.b = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
+}
+
 // One frame (or part) of a model.
 struct VertexGroup {
   GrowArray<PackedVertex> packed;    // the vertex sequence, break vertices included
