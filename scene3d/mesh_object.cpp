@@ -4,13 +4,12 @@
 #include <vector>
 
 #include "scene3d/normal_table.h"
+#include "scene3d/triangle_assembly.h"
 #include "swr/front_end.h"
 
 namespace {
 
 constexpr uint32_t kWhite = 0x00FFFFFFu;
-
-enum class Assembly { Separate, Strip, Fan };
 
 // A damaged file can carry indices past the normal table; such a vector is 0.
 const float* NormalEntry(uint8_t index) {
@@ -24,87 +23,15 @@ void CopyVector(float out[3], const float in[3]) {
   out[2] = in[2];
 }
 
-// The colour of a packed vertex; an index past the palette (a damaged file)
-// reads as white.
-uint32_t PaletteColour(const MeshObject& object, const PackedVertex& vertex) {
-  return vertex.paletteIndex < object.palette.count ? object.palette.data[vertex.paletteIndex] : kWhite;
-}
-
 // The texture coordinate of vertex position k; positions past the stored
 // coordinates (a group longer than group 0) get 0.
 float CoordinateAt(const GrowArray<float>& coords, int k) { return k < coords.count ? coords.data[k] : 0.0f; }
 
-MeshVertex Decode(const MeshObject& object, const VertexGroup& group, int k, uint32_t colour) {
-  const PackedVertex& packed = group.packed.data[k];
-  MeshVertex out;
-  const uint8_t bytes[3] = {packed.x, packed.y, packed.z};
-  for (int axis = 0; axis < 3; ++axis)
-    out.position[axis] = (static_cast<float>(bytes[axis]) - group.offset[axis]) * group.scale[axis];
-  CopyVector(out.normal, NormalEntry(packed.normalIndex));
-  CopyVector(out.tangent, NormalEntry(packed.tangentIndex));
-  CopyVector(out.bitangent, NormalEntry(packed.bitangentIndex));
-  out.u = CoordinateAt(object.uCoords, k);
-  out.v = -CoordinateAt(object.vCoords, k);
-  out.colour = colour;
-  out.paletteIndex = packed.paletteIndex;
-  if (IsBreakCode(colour)) {
-    out.r = out.g = out.b = 1.0f;
-  } else {
-    out.r = static_cast<float>(colour & 0xFF) / 255.0f;
-    out.g = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
-    out.b = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
-  }
-  return out;
-}
-
-// Turns one group's vertex sequence into its triangle list, following the
-// break codes: separate triangles, a strip (every other triangle flipped so
-// all keep the first one's winding) or a fan.
 void BuildGroupTriangles(const MeshObject& object, VertexGroup& group) {
   group.triangles.count = 0;
-  MeshVertex corners[3];
-  int cornerCount = 0;
-  Assembly mode = Assembly::Separate;
-  int parity = 0;
-  for (int k = 0; k < group.packed.count; ++k) {
-    const uint32_t colour = PaletteColour(object, group.packed.data[k]);
-    if (colour == BreakSeparate) {
-      mode = Assembly::Separate;
-      cornerCount = 0;
-      continue;
-    }
-    if (colour == BreakStrip) {
-      mode = Assembly::Strip;
-      cornerCount = 0;
-      parity = 0;
-      continue;
-    }
-    if (colour == BreakFan) {
-      mode = Assembly::Fan;
-      cornerCount = 0;
-      continue;
-    }
-    corners[cornerCount++] = Decode(object, group, k, colour);
-    if (cornerCount < 3) continue;
-    for (const MeshVertex& corner : corners) group.triangles.append(corner);
-    switch (mode) {
-      case Assembly::Separate:
-        cornerCount = 0;
-        break;
-      case Assembly::Strip:
-        parity = 1 - parity;
-        if (parity == 1)
-          corners[0] = corners[2];
-        else
-          corners[1] = corners[2];
-        cornerCount = 2;
-        break;
-      case Assembly::Fan:
-        corners[1] = corners[2];
-        cornerCount = 2;
-        break;
-    }
-  }
+  ForEachTriangle(object, group, [&](int k0, int k1, int k2) {
+    for (int k : {k0, k1, k2}) group.triangles.append(DecodePackedVertex(object, group, k));
+  });
 }
 
 bool PaletteIsTinted(const GrowArray<uint32_t>& palette) {
@@ -141,6 +68,27 @@ void RecordGroupMesh(const VertexGroup& group, int mesh, std::vector<float>& scr
 }
 
 }  // namespace
+
+uint32_t PackedVertexColour(const MeshObject& object, const PackedVertex& vertex) {
+  return vertex.paletteIndex < object.palette.count ? object.palette.data[vertex.paletteIndex] : kWhite;
+}
+
+MeshVertex DecodePackedVertex(const MeshObject& object, const VertexGroup& group, int k) {
+  const PackedVertex& packed = group.packed.data[k];
+  const uint32_t colour = PackedVertexColour(object, packed);
+  MeshVertex out;
+  const uint8_t bytes[3] = {packed.x, packed.y, packed.z};
+  for (int axis = 0; axis < 3; ++axis)
+    out.position[axis] = (static_cast<float>(bytes[axis]) - group.offset[axis]) * group.scale[axis];
+  CopyVector(out.normal, NormalEntry(packed.normalIndex));
+  CopyVector(out.tangent, NormalEntry(packed.tangentIndex));
+  CopyVector(out.bitangent, NormalEntry(packed.bitangentIndex));
+  out.u = CoordinateAt(object.uCoords, k);
+  out.v = -CoordinateAt(object.vCoords, k);
+  SetVertexColour(out, colour);
+  out.paletteIndex = packed.paletteIndex;
+  return out;
+}
 
 VertexGroup::VertexGroup() = default;
 

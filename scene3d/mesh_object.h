@@ -41,6 +41,19 @@ struct MeshVertex {
   float r = 0, g = 0, b = 0;  // channel / 255; 1.0 each for a break code
 };
 
+// Gives the vertex the colour word and its channels: each channel / 255, or
+// 1.0 each for a break code.
+inline void SetVertexColour(MeshVertex& vertex, uint32_t colour) {
+  vertex.colour = colour;
+  if (IsBreakCode(colour)) {
+    vertex.r = vertex.g = vertex.b = 1.0f;
+    return;
+  }
+  vertex.r = static_cast<float>(colour & 0xFF) / 255.0f;
+  vertex.g = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
+  vertex.b = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
+}
+
 // One frame (or part) of a model.
 struct VertexGroup {
   GrowArray<PackedVertex> packed;    // the vertex sequence, break vertices included
@@ -75,6 +88,26 @@ class MeshObject {
   // Empties the model; with freeAll the storage is released too. The
   // recorded renderer meshes are kept.
   void clear(bool freeAll);
+
+  // Quantises every group's `expanded` vertices into `packed` (per-group
+  // offset and scale, colours into the shared palette, normals to the nearest
+  // table entry), takes the texture coordinates of group 0 and empties
+  // `expanded`. Leaves normalsDone 0.
+  void pack();
+  // Gives the packed vertices normals (and on request tangents and
+  // bitangents) from the triangles they form, per vertex or averaged over
+  // vertices at the same quantised position, then rebuilds the triangle
+  // lists through buildTriangles().
+  void expand(bool computeNormals, bool smoothByPosition, bool computeTangents);
+
+  // Reads a kvx model file, binary or text, into the emptied object: 1, or 0
+  // with the object empty. With decodeVertices every group's `expanded` also
+  // gets its decoded vertices. Triangle lists and bounds are left to the
+  // caller.
+  int loadKvx(const char* fileName, bool decodeVertices);
+  // Writes the packed form as a binary kvx file: 1, or 0 when the file
+  // cannot be created.
+  int saveKvx(const char* fileName);
 };
 
 class MeshObjectX : public MeshObject {

@@ -73,12 +73,59 @@ class Rainbows3D {
   void clearDepth();
   void setFrameFlag(uint8_t value);
 
+  // Folds the current transform entry into its `base`, which then holds the
+  // model matrix; nothing when nothing changed since the last composition.
+  void composeModelMatrix();
+  // The renderer's model-view matrix times the composed model matrix.
+  void loadModelMatrix();
+
+  // The model builder. beginObject empties the slot and starts a model whose
+  // first vertex is a break of `breakKind` (0 separate triangles, 2 a fan,
+  // any other a strip); the others do nothing while no model is being built.
+  void beginObject(int32_t slot, int32_t breakKind);
+  void addVertex(float x, float y, float z, float u, float v, uint32_t colour);
+  void breakStrip(int32_t breakKind);
+  void endObject();
+
+  // Replaces the slot's contents with a kvx model or a scene file: 1 when
+  // one was loaded, else 0.
+  int32_t loadObject(const char* fileName, int32_t slot);
+  // Writes the slot's first model as a kvx file; 1 whatever happened.
+  int32_t saveObject(const char* fileName, int32_t slot);
+  // Draws the slot at a frame under the model matrix. The second frame, the
+  // blend and the flag are not used.
+  void drawObject(int32_t slot, int32_t frame, int32_t secondFrame, float blend, bool flag);
+  void drawMesh(const MeshObjectX& part, int32_t frame, int32_t secondFrame, float blend, bool flag);
+
   // Drawing hooks; this platform draws none of them.
   void drawLine(const float from[3], const float to[3], uint32_t colour, float width);
   void drawDot(const float point[3], uint32_t colour, float size);
   void drawSphere(const float centre[3], float radius, uint32_t colour, int32_t lineWeight);
   void drawBox(const float centre[3], const float axisX[3], const float axisY[3], const float axisZ[3],
                uint32_t colour, int32_t lineWeight);
+
+  // Queries against the models of one slot at one animation frame, each
+  // model placed by the current transform entry (which they compose) as a
+  // draw would place it. A slot outside the table, an empty slot or a frame
+  // a model lacks gives no hit. Box half axes are direction times half
+  // extent. The ray gives the distance to the nearest hit ahead of the
+  // origin, else the nearest negative one behind it, else 0. The cone works
+  // in world coordinates against the models' own triangles; its half angle
+  // is in degrees.
+  int sphereHit(int slot, int frame, float radius, float x, float y, float z);
+  int boxHit(int slot, int frame, const float centre[3], const float a1[3], const float a2[3], const float a3[3]);
+  float rayHit(int slot, int frame, float originX, float originY, float originZ, float directionX,
+               float directionY, float directionZ);
+  float coneHit(int slot, int frame, float apexX, float apexY, float apexZ, float axisX, float axisY, float axisZ,
+                float halfAngle);
+  // The same queries against one model.
+  int sphereHitPart(const MeshObjectX& part, int frame, float radius, float x, float y, float z);
+  int boxHitPart(const MeshObjectX& part, int frame, const float centre[3], const float a1[3], const float a2[3],
+                 const float a3[3]);
+  float rayHitPart(const MeshObjectX& part, int frame, float originX, float originY, float originZ,
+                   float directionX, float directionY, float directionZ);
+  float coneHitPart(const MeshObjectX& part, int frame, float apexX, float apexY, float apexZ, float axisX,
+                    float axisY, float axisZ, float halfAngle);
 
   // Reserved hooks, without effect on this platform.
   void reservedHook2(int32_t a, uint32_t b);
@@ -92,6 +139,12 @@ class Rainbows3D {
 };
 
 extern Rainbows3D* Scene3DInstance;
+
+// The slot whose model is being built, -1 while none is.
+extern int32_t BuilderSlot;
+
+// Makes room for n parts in a slot's meshes; the count is the caller's.
+void ResizeMeshArray(GrowArray<MeshObjectX>& meshes, int n);
 
 // Global 3D settings of the commands.
 extern int32_t Texture3DA;     // sprite of the next models' texture, -1 none

@@ -1,6 +1,7 @@
 #include "core/system_commands.h"
 #include "graphics/opengl_rainbows.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -44,10 +45,13 @@ TEST(SystemCommandsTest, RunShellReportsTheRawStatus) {
     const int fd = mkstemp(marker);
     ASSERT_GE(fd, 0);
     close(fd);
-    const std::string command = std::string("sleep 1; rm ") + marker;
+    // The command removes the marker only once the test lets it go on.
+    const std::string go = std::string(marker) + ".go";
+    const std::string command = "(while [ ! -e " + go + " ]; do sleep 0.05; done; rm " + marker + " " + go + ")";
     EXPECT_EQ(RUNSHELL(command.c_str(), 0, status), 1.0);
     EXPECT_EQ(status, 0.0);
     EXPECT_EQ(access(marker, F_OK), 0);
+    close(open(go.c_str(), O_CREAT | O_WRONLY, 0600));
     for (int k = 0; k < 100 && access(marker, F_OK) == 0; ++k) usleep(100000);
     EXPECT_NE(access(marker, F_OK), 0);
 }

@@ -206,6 +206,7 @@ TEST_F(SessionCommands, DamagedPacketsFromAPeerAreDroppedAndTheConnectionServesO
 TEST_F(SessionCommands, ATextTheHostForwardedToItselfIsNotForwardedAgain) {
     const uint16_t port = host();
     EXPECT_EQ(Text(NETADDPLAYER_S("ann")), "101");
+    EXPECT_EQ(Text(NETADDPLAYER_S("bob")), "102");
     RawPeer peer;
     ASSERT_TRUE(peer.connectTo(port));
     auto setAnnId = [](int32_t id) {
@@ -213,12 +214,15 @@ TEST_F(SessionCommands, ATextTheHostForwardedToItselfIsNotForwardedAgain) {
         NetSessionInstance->localPlayers.front().id = id;
     };
     // The host still lists 101, but this machine has no such player for a while:
-    // the text comes back over the client connection and must end there.
+    // the text comes back over the client connection and must end there. The
+    // text for bob travels the same way behind it, so once bob has it the
+    // first one has been dealt with.
     setAnnId(999);
     peer.send(TextFrame(101, 7, "lost"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    peer.send(TextFrame(102, 7, "behind"));
+    EXPECT_EQ(receiveWithin("102"), "behind");
     setAnnId(101);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Text(NETRECEIVE_S("101")), "");
 }
 

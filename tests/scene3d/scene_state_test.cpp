@@ -13,25 +13,11 @@
 #include "swr/front_end.h"
 #include "swr/render_state.h"
 #include "tests/files/ends_with_error.h"
+#include "tests/scene3d/fresh_scene.h"
 
 namespace {
 
-// Gives the commands a fresh scene and restores the global settings.
-class SceneCommands : public ::testing::Test {
- protected:
-  void SetUp() override {
-    scene_ = new Rainbows3D(nullptr);
-    Scene3DInstance = scene_;
-  }
-  void TearDown() override {
-    Scene3DInstance = nullptr;
-    delete scene_;
-    Texture3DA = Texture3DB = -1;
-    Texture3DMode = 0;
-    CullSetting3D = 0;
-  }
-  Rainbows3D* scene_ = nullptr;
-};
+class SceneCommands : public FreshScene {};
 
 }  // namespace
 

@@ -1,0 +1,28 @@
+// Scene files: an INI text starting ";KVW" that lists kvx models and the
+// texture pictures meant for them, loaded together into one object slot.
+//
+//   [textures]            [objects]
+//   count=N               count=M
+//   1=picture.bmp         1=model.kvx
+//   ...                   1ta=1   (texture numbers of object 1, 1-based)
+//                         1tb=2
+//
+// File names are relative to the scene file's directory.
+#pragma once
+
+#include <cstdint>
+
+struct ObjectSlot;
+
+// The most textures or objects a scene lists; a larger count marks a damaged
+// file and reads as none.
+constexpr int MaxSceneEntries = 4096;
+
+// Fills the empty `slot` with the scene's objects (each loaded, its triangle
+// lists and bounds built, its texture numbers made 0-based) and one texture
+// entry per listed picture: 1 when the picture was read and made into a
+// texture, 0 when it could not be. Pixels of `colourKey` (0xBBGGRR) are
+// transparent. Entries that cannot be found leave their object empty. The
+// slot is a loaded scene afterwards whatever the entries held, so the result
+// is always 1.
+int LoadSceneFile(const char* fileName, ObjectSlot& slot, int32_t colourKey);
