@@ -152,4 +152,13 @@ void ApplyGravity() {
     }
 }
 
+void UpdateHeroFrame() {
+    if (HeroJumping == 1) {
+        UpdateHeroJump();
+    } else {
+        ApplyGravity();
+        if (KindOf(HeroCellBelow).passable == 0) JumpLatch = 0;
+    }
+}
+
 double HeroSprite() { return (HeroFacing == 0 ? 1 : HeroFacing) + HeroAnim; }

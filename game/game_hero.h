@@ -14,5 +14,9 @@ void HandleHeroInput();
 void UpdateHeroJump();
 // One frame of falling.
 void ApplyGravity();
+// The hero's move at the start of a frame: one step of the running jump, or
+// gravity, after which a hero found standing on a cell that is not passable
+// may jump again.
+void UpdateHeroFrame();
 // The sprite that shows the hero now.
 double HeroSprite();

@@ -150,12 +150,7 @@ void RunFrame() {
     DrawLevelMap();
     DrawItems();
     DrawWorms();
-    if (HeroJumping == 1) {
-        UpdateHeroJump();
-    } else {
-        ApplyGravity();
-        if (Element(TileKinds, HeroCellBelow).passable == 0) JumpLatch = 0;
-    }
+    UpdateHeroFrame();
     CollectApples();
     if (LevelDone == 1) {
         Level = Level + 1;

@@ -202,12 +202,7 @@ bool LevelPlan::bitten(const State& s, int t) {
 
 bool LevelPlan::physics(State& s, int t) {
     Load(s);
-    if (HeroJumping == 1) {
-        UpdateHeroJump();
-    } else {
-        ApplyGravity();
-        if (Element(TileKinds, HeroCellBelow).passable == 0) JumpLatch = 0;
-    }
+    UpdateHeroFrame();
     CollectApples();
     s = Store(s.held);
     return !bitten(s, t);
@@ -363,6 +358,11 @@ public:
         fprintf(file_, "%lld %s\n", static_cast<long long>(std::lround(ms)), text.c_str());
     }
     void comment(const std::string& text) { fprintf(file_, "# %s\n", text.c_str()); }
+    // A button pressed at `ms` and let go 100 ms later.
+    void press(double ms, const std::string& button) {
+        line(ms, "hold " + button);
+        line(ms + 100, "hold");
+    }
 
     // The first frame grid point at or after `ms` that lies on a whole
     // millisecond (every third one).
@@ -420,12 +420,9 @@ int main(int argc, char** argv) {
     out.comment("of the table, the keyboard is left with Esc; then out through the menu.");
     out.comment("Written by plan_playthrough; the frames of each level are timed to the");
     out.comment("virtual clock's 1/60 s grid.");
-    out.line(1000, "hold B");
-    out.line(1100, "hold");
-    out.line(2500, "hold B");
-    out.line(2600, "hold");
-    out.line(3000, "hold B");
-    out.line(3100, "hold");
+    out.press(1000, "B");
+    out.press(2500, "B");
+    out.press(3000, "B");
     double shown = 3100;
     State hero;
     for (int level = 0; level < kLevelCount; ++level) {
@@ -449,17 +446,11 @@ int main(int argc, char** argv) {
     out.comment("The finale, then the new-record keyboard left with Esc, game over, quit.");
     const double finale = shown + kFrameMs;
     out.line(finale + 300, "capture finale.png");
-    out.line(finale + 500, "hold B");
-    out.line(finale + 600, "hold");
-    out.line(finale + 1000, "hold LEFT");
-    out.line(finale + 1100, "hold");
-    out.line(finale + 1500, "hold B");
-    out.line(finale + 1600, "hold");
-    out.line(finale + 6000, "hold B");
-    out.line(finale + 6100, "hold");
-    out.line(finale + 7000, "hold UP");
-    out.line(finale + 7100, "hold");
-    out.line(finale + 7500, "hold B");
-    out.line(finale + 7600, "hold");
+    out.press(finale + 500, "B");
+    out.press(finale + 1000, "LEFT");
+    out.press(finale + 1500, "B");
+    out.press(finale + 6000, "B");
+    out.press(finale + 7000, "UP");
+    out.press(finale + 7500, "B");
     return fclose(script) == 0 ? 0 : 1;
 }
