@@ -37,7 +37,7 @@ void EmptySlot(ObjectSlot& slot) {
 
 void ResizeMeshArray(GrowArray<MeshObjectX>& meshes, int n) { meshes.reserve(n); }
 
-int32_t Rainbows3D::loadObject(const char* fileName, int32_t slotNumber) {
+int32_t Rainbows3D::loadObject(const char* fileName, int32_t slotNumber, const char* sceneName) {
   ObjectSlot* slot = findSlot(slotNumber);
   if (slot == nullptr) return 0;
   // The loaded contents replace the part the builder was writing to.
@@ -45,7 +45,7 @@ int32_t Rainbows3D::loadObject(const char* fileName, int32_t slotNumber) {
   EmptySlot(*slot);
   if (IsSceneFile(fileName)) {
     const int32_t colourKey = device != nullptr ? device->transparentColour : OpenGLRainbows::DefaultTransparentColour;
-    return LoadSceneFile(fileName, *slot, colourKey);
+    return LoadSceneFile(sceneName != nullptr ? sceneName : fileName, *slot, colourKey);
   }
   ResizeMeshArray(slot->meshes, 1);
   slot->meshes.count = 1;
@@ -73,10 +73,11 @@ double MODELLOAD(DynString& file, double slot) {
   if (Scene3DInstance->findSlot(slotNumber) == nullptr || PrimaryArchive == nullptr) return 0;
   // Resolved in a buffer of its own: a failed lookup may empty its output,
   // and the program's variable keeps its name then.
+  char name[BundleArchive::kPathSize];
   char path[BundleArchive::kPathSize];
-  std::snprintf(path, sizeof path, "%s", file.cStr());
-  if (!PrimaryArchive->resolve(path, path, sizeof path)) return 0;
+  std::snprintf(name, sizeof name, "%s", file.cStr());
+  if (!PrimaryArchive->resolve(name, path, sizeof path)) return 0;
   std::memcpy(file.buffer(sizeof path), path, std::strlen(path) + 1);
   file.recountLength();
-  return Scene3DInstance->loadObject(file.cStr(), slotNumber);
+  return Scene3DInstance->loadObject(file.cStr(), slotNumber, name);
 }

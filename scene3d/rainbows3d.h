@@ -89,7 +89,10 @@ class Rainbows3D {
 
   // Replaces the slot's contents with a kvx model or a scene file: 1 when
   // one was loaded, else 0.
-  int32_t loadObject(const char* fileName, int32_t slot);
+  // A scene file is read by `sceneName` when one is given: the name the
+  // program asked for, which the scene's reader resolves itself. Resolving
+  // the archive's unpacked copy again would remove that copy first.
+  int32_t loadObject(const char* fileName, int32_t slot, const char* sceneName = nullptr);
   // Writes the slot's first model as a kvx file; 1 whatever happened.
   int32_t saveObject(const char* fileName, int32_t slot);
   // Draws the slot at a frame under the model matrix. The second frame, the

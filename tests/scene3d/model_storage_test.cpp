@@ -184,3 +184,22 @@ TEST_F(ModelStorage, SceneFilesAreKnownByTheirFirstBytes) {
   EXPECT_EQ(slot(8).sceneFlag, 1);
   EXPECT_EQ(slot(8).loaded, 1);
 }
+
+TEST_F(ModelStorage, ASceneAndItsObjectsLoadFromTheArchiveAlone) {
+  BuildQuad(1);
+  EXPECT_EQ(MODELSAVE(DynString(path("quad.kvx").c_str()), 1), 1);
+  write("world.kvs", ";KVW\n[objects]\ncount=1\n1=quad.kvx\n");
+  const std::string pack = "'" + std::string(VO2V_BIN_DIR) + "/bnxpack' '" + path("models.bnx") + "' '" +
+                           path("world.kvs") + "' '" + path("quad.kvx") + "'";
+  ASSERT_EQ(std::system(pack.c_str()), 0);
+  archive_.reset(path("models.bnx").c_str());
+  ASSERT_EQ(std::remove(path("world.kvs").c_str()), 0);
+  ASSERT_EQ(std::remove(path("quad.kvx").c_str()), 0);
+
+  std::string name = "scenes/world.kvs";
+  EXPECT_EQ(load(name, 4), 1);
+  EXPECT_EQ(slot(4).sceneFlag, 1);
+  ASSERT_EQ(slot(4).meshes.count, 1);
+  EXPECT_EQ(MODELTRIANGLES(4), 2);
+  EXPECT_EQ(Faces(4), Faces(1));
+}
