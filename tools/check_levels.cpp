@@ -159,11 +159,14 @@ class HeroRules {
 
   // The falling or jumping step at the start of a frame.
   void physics(Hero& h) {
-    if (h.jumping)
+    // The latch lets go only on a frame that starts on the ground, never on
+    // the frame a jump ends.
+    if (h.jumping) {
       jumpStep(h);
-    else
+    } else {
       gravity(h);
-    if (!h.jumping && !kPassable[size_t(h.below)]) h.latch = false;
+      if (!kPassable[size_t(h.below)]) h.latch = false;
+    }
   }
 
   // The player's keys after the frame has been shown; false when the input

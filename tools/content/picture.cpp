@@ -47,6 +47,17 @@ void putLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
+// One row as RGBA bytes. Transparent pixels carry no colour, so that nothing
+// keyed by colour ever mistakes them for a drawn pixel. (Kept out of the
+// function that sets the PNG error jump.)
+void FillRgbaRow(const Picture& pic, int y, uint8_t* row) {
+  for (int x = 0; x < pic.width(); ++x) {
+    Rgba c = pic.at(x, y);
+    if (!c.opaque()) c = Rgba{};
+    memcpy(row + size_t(x) * 4, &c, 4);
+  }
+}
+
 }  // namespace
 
 bool makeParentDirs(const std::string& path) {
@@ -77,13 +88,7 @@ bool writePng(const Picture& pic, const std::string& path) {
   png_write_info(png, info);
   std::vector<uint8_t> row(size_t(pic.width()) * 4);
   for (int y = 0; y < pic.height(); ++y) {
-    for (int x = 0; x < pic.width(); ++x) {
-      Rgba c = pic.at(x, y);
-      // Transparent pixels carry no colour, so that nothing keyed by colour
-      // ever mistakes them for a drawn pixel.
-      if (!c.opaque()) c = Rgba{};
-      memcpy(&row[size_t(x) * 4], &c, 4);
-    }
+    FillRgbaRow(pic, y, row.data());
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);
