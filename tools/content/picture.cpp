@@ -49,8 +49,8 @@ void putLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
 
 // One row as RGBA bytes. Transparent pixels carry no colour, so that nothing
 // keyed by colour ever mistakes them for a drawn pixel. (Kept out of the
-// function that sets the PNG error jump.)
-void FillRgbaRow(const Picture& pic, int y, uint8_t* row) {
+// function that sets the PNG error jump, and never inlined there.)
+[[gnu::noinline]] void FillRgbaRow(const Picture& pic, int y, uint8_t* row) {
   for (int x = 0; x < pic.width(); ++x) {
     Rgba c = pic.at(x, y);
     if (!c.opaque()) c = Rgba{};
