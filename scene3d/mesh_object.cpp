@@ -1,10 +1,10 @@
 #include "scene3d/mesh_object.h"
 
-#include <cmath>
 #include <vector>
 
 #include "scene3d/normal_table.h"
 #include "scene3d/triangle_assembly.h"
+#include "scene3d/vector3.h"
 #include "swr/front_end.h"
 
 namespace {
@@ -163,12 +163,7 @@ void MeshObjectX::computeBounds() {
 
     float radius = 0;
     for (int i = 0; i < list.count; ++i) {
-      float squared = 0;
-      for (int axis = 0; axis < 3; ++axis) {
-        const float d = list.data[i].position[axis] - group.centre[axis];
-        squared += d * d;
-      }
-      const float distance = static_cast<double>(squared) > 1e-7 ? std::sqrt(squared) : 0.0f;
+      const float distance = LengthOrZero(LoadVector(list.data[i].position) - LoadVector(group.centre));
       if (distance > radius) radius = distance;
     }
     group.radius = radius;

@@ -3,17 +3,11 @@
 #include <cmath>
 
 #include "scene3d/normal_table.h"
+#include "scene3d/vector3.h"
 
-uint8_t NearestNormalIndex(float x, float y, float z) {
-  const float squared = x * x + y * y + z * z;
-  if (static_cast<double>(squared) > 1e-7) {
-    const float length = std::sqrt(squared);
-    if (length != 0.0f) {
-      x /= length;
-      y /= length;
-      z /= length;
-    }
-  }
+uint8_t NearestNormalIndex(float vx, float vy, float vz) {
+  const Vector3 unit = Normalized(Vector3{vx, vy, vz});
+  const float x = unit.x, y = unit.y, z = unit.z;
   float best = 10000.0f;
   int index = 0;
   for (int i = 0; i < NormalTableSize; ++i) {

@@ -14,12 +14,6 @@ struct Triangle {
 
 Triangle LoadTriangle(const float t[9]) { return Triangle{LoadVector(t), LoadVector(t + 3), LoadVector(t + 6)}; }
 
-// Length of v, or 0 when its squared length is not above the tiny limit.
-float LengthOrZero(const Vector3& v) {
-  const float squared = Dot(v, v);
-  return static_cast<double>(squared) > kTinySquaredLength ? std::sqrt(squared) : 0.0f;
-}
-
 // Unit normal of the plane through t0, t1, t2 as the sphere and segment
 // tests orient it: (t2 - t0) × (t1 - t0).
 Vector3 PlaneNormal(const Vector3& t0, const Vector3& t1, const Vector3& t2) {

@@ -41,3 +41,9 @@ inline Vector3 Normalized(const Vector3& v) {
   if (length == 0.0f) return v;
   return Vector3{v.x / length, v.y / length, v.z / length};
 }
+
+// Length of v, or 0 when its squared length is not above kTinySquaredLength.
+inline float LengthOrZero(const Vector3& v) {
+  const float squared = Dot(v, v);
+  return static_cast<double>(squared) > kTinySquaredLength ? std::sqrt(squared) : 0.0f;
+}
