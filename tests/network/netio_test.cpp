@@ -53,7 +53,12 @@ TEST_F(PacketConnection, WritesFrameEachMessageOnTheStream) {
     for (size_t size : {size_t{1}, size_t{300}, size_t{netio::kMaxMessageSize}}) {
         const std::vector<uint8_t> message = Message(size, 3);
         ASSERT_EQ(netio::Write(socket_, message.data(), static_cast<int>(size)), static_cast<int>(size));
+        // What the small connection did not take at once goes out as it takes it.
+        std::thread flusher([&] {
+            while (netio::FlushWrites(socket_) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
         EXPECT_EQ(peer_.read(size + 4), Framed(message)) << size;
+        flusher.join();
     }
     // Too long: refused, and nothing reaches the stream.
     const std::vector<uint8_t> tooLong(netio::kMaxMessageSize + 1);

@@ -209,6 +209,8 @@ TEST_F(SessionCommands, ATextTheHostForwardedToItselfIsNotForwardedAgain) {
     EXPECT_EQ(Text(NETADDPLAYER_S("bob")), "102");
     RawPeer peer;
     ASSERT_TRUE(peer.connectTo(port));
+    peer.send(JoinFrame("cy"));
+    ASSERT_EQ(ReadPacketFrom(peer).receiver, 103);
     auto setAnnId = [](int32_t id) {
         netio::MutexHold hold(&NetSessionInstance->mutex);
         NetSessionInstance->localPlayers.front().id = id;
@@ -218,8 +220,8 @@ TEST_F(SessionCommands, ATextTheHostForwardedToItselfIsNotForwardedAgain) {
     // text for bob travels the same way behind it, so once bob has it the
     // first one has been dealt with.
     setAnnId(999);
-    peer.send(TextFrame(101, 7, "lost"));
-    peer.send(TextFrame(102, 7, "behind"));
+    peer.send(TextFrame(101, 103, "lost"));
+    peer.send(TextFrame(102, 103, "behind"));
     EXPECT_EQ(receiveWithin("102"), "behind");
     setAnnId(101);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
