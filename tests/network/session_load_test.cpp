@@ -1,0 +1,194 @@
+// A hosted session under heavy and hostile load: a peer that never reads, a
+// crowd of connections that keep sending, and floods of packets against the
+// host and against a client.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "network/network_thread.h"
+#include "network/session_commands.h"
+#include "tests/network/raw_peer.h"
+#include "tests/network/session_wire.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasurable = false;  // the sanitizer keeps freed memory aside
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryMeasurable = false;
+#else
+constexpr bool kMemoryMeasurable = true;
+#endif
+#else
+constexpr bool kMemoryMeasurable = true;
+#endif
+
+// The program's resident memory in bytes.
+long ResidentBytes() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+long Milliseconds(Clock::duration duration) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+}
+
+size_t QueuedTexts(int32_t id) {
+    netio::MutexHold hold(&NetSessionInstance->mutex);
+    for (const NetPlayer& player : NetSessionInstance->localPlayers) {
+        if (player.id == id) return player.packets.size();
+    }
+    return 0;
+}
+
+size_t HeldReplies() {
+    netio::MutexHold hold(&NetSessionInstance->mutex);
+    return NetSessionInstance->replyPackets.size();
+}
+
+// A generous bound for "no memory kept": the floods below would keep well
+// over ten times this much.
+constexpr long kFlatMemoryBytes = 5 * 1024 * 1024;
+constexpr int kFloodTexts = 6000;
+
+using SessionLoad = SessionTest;
+
+TEST_F(SessionLoad, APeerThatNeverReadsHoldsUpNobody) {
+    const uint16_t port = host();
+    SessionClient sleeper(port, 4096);
+    ASSERT_GT(sleeper.join("sleeper"), 0);  // and never reads again
+    SessionClient a(port), b(port);
+    const int32_t idA = a.join("a"), idB = b.join("b");
+    ASSERT_GT(idA, 0);
+    ASSERT_GT(idB, 0);
+
+    // Each broadcasts its half of 10,000 texts, which also go to the sleeper,
+    // and reads the other's half, in order.
+    constexpr int kEach = 5000;
+    const Clock::time_point start = Clock::now();
+    auto exchange = [&](SessionClient& me, int32_t id, int* received) {
+        std::thread reader([&] {
+            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+            while (*received < kEach && Clock::now() < deadline) {
+                const SeenPacket packet = ReadPacketFrom(me);
+                if (packet.type != NETMSG_TEXT || packet.text.compare(0, 6, std::to_string(100000 + *received))) {
+                    break;
+                }
+                ++*received;
+            }
+        });
+        for (int i = 0; i < kEach; ++i) me.send(TextFrame(-1, id, std::to_string(100000 + i) + std::string(300, 't')));
+        reader.join();
+    };
+    int receivedByA = 0, receivedByB = 0;
+    std::thread sideA(exchange, std::ref(a), idA, &receivedByA);
+    exchange(b, idB, &receivedByB);
+    sideA.join();
+    EXPECT_EQ(receivedByA, kEach);
+    EXPECT_EQ(receivedByB, kEach);
+    RecordProperty("exchange_ms", static_cast<int>(Milliseconds(Clock::now() - start)));
+}
+
+TEST_F(SessionLoad, TheLastOfTwoHundredConnectionsIsReadDuringAFlood) {
+    const uint16_t port = host();
+    ASSERT_EQ(Text(NETADDPLAYER_S("ann")), "101");
+    constexpr int kConnections = 200;
+    std::vector<std::unique_ptr<SessionClient>> clients;
+    std::vector<std::vector<uint8_t>> floodFrames;
+    int32_t lastId = 0;
+    for (int i = 0; i < kConnections; ++i) {
+        clients.push_back(std::make_unique<SessionClient>(port));
+        lastId = clients.back()->join("crowd");
+        ASSERT_GT(lastId, 0) << i;
+        floodFrames.push_back(TextFrame(999999, lastId, "flood"));  // to nobody: read, then dropped
+    }
+    // Every connection but the last keeps sending as fast as the host reads.
+    std::atomic<bool> stop{false};
+    std::atomic<long> flooded{0};
+    std::thread flood([&] {
+        while (!stop) {
+            for (int i = 0; i + 1 < kConnections; ++i) flooded += clients[i]->sendIfRoom(floodFrames[i]) ? 1 : 0;
+        }
+    });
+    ASSERT_TRUE(Eventually([&] { return flooded > 20 * kConnections; }));
+
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(clients.back()->send(TextFrame(101, lastId, "last")));
+    const bool arrived = Eventually([] { return Text(NETRECEIVE_S("101")) == "last"; }, 10);
+    const long waited = Milliseconds(Clock::now() - start);
+    stop = true;
+    flood.join();
+    EXPECT_TRUE(arrived);
+    RecordProperty("last_text_ms", static_cast<int>(waited));
+}
+
+TEST_F(SessionLoad, AFloodAgainstTheHostKeepsNoMemory) {
+    const uint16_t port = host();
+    ASSERT_EQ(Text(NETADDPLAYER_S("ann")), "101");  // never reads
+    ASSERT_EQ(Text(NETADDPLAYER_S("bob")), "102");
+    SessionClient flooder(port);
+    const int32_t id = flooder.join("flooder");
+    ASSERT_GT(id, 0);
+
+    const long before = ResidentBytes();
+    const std::vector<uint8_t> text = TextFrame(101, id, std::string(1000, 'f'));
+    const std::vector<uint8_t> forgedAnswer = IntFrame(NETMSG_COUNT, 7, 0, 42);
+    for (int i = 0; i < kFloodTexts; ++i) {
+        ASSERT_TRUE(flooder.send(text));
+        ASSERT_TRUE(flooder.send(forgedAnswer));
+    }
+    ASSERT_TRUE(flooder.send(TextFrame(102, id, "end")));
+    ASSERT_TRUE(Eventually([] { return QueuedTexts(102) == 1; }, 60));
+
+    EXPECT_LT(QueuedTexts(101), static_cast<size_t>(kFloodTexts) / 4);
+    EXPECT_EQ(HeldReplies(), 0u);
+    if (kMemoryMeasurable) {
+        EXPECT_LT(ResidentBytes() - before, kFlatMemoryBytes);
+    }
+}
+
+TEST_F(SessionLoad, AFloodingHostKeepsNoMemoryOnAClient) {
+    // A client session whose host is a raw peer.
+    RawPeer hostPeer;
+    NetSession& session = *NetSessionInstance;
+    session.reset();
+    session.clientSocket = netio::Open(0, session.connectionType);
+    ASSERT_TRUE(netio::Connect(session.clientSocket, hostPeer.address()));
+    ASSERT_TRUE(hostPeer.accept());
+    for (int32_t id : {101, 102}) {
+        NetPlayer player;
+        player.id = id;
+        session.localPlayers.push_back(std::move(player));
+    }
+    ASSERT_TRUE(session.startThread(NetworkThreadMain));
+
+    const long before = ResidentBytes();
+    const std::vector<uint8_t> text = TextFrame(101, 5, std::string(1000, 'f'));
+    const std::vector<uint8_t> strayAnswer = IntFrame(NETMSG_COUNT, 7, 0, 42);
+    for (int i = 0; i < kFloodTexts; ++i) {
+        hostPeer.send(text);
+        hostPeer.send(strayAnswer);
+    }
+    hostPeer.send(TextFrame(102, 5, "end"));
+    ASSERT_TRUE(Eventually([] { return QueuedTexts(102) == 1; }, 60));
+
+    EXPECT_LT(QueuedTexts(101), static_cast<size_t>(kFloodTexts) / 4);
+    EXPECT_LT(HeldReplies(), 100u);
+    if (kMemoryMeasurable) {
+        EXPECT_LT(ResidentBytes() - before, kFlatMemoryBytes);
+    }
+}
+
+}  // namespace
