@@ -13,7 +13,7 @@
 
 #include "network/netio.h"
 #include "tests/network/raw_peer.h"
-#include "tests/network/session_wire.h"
+#include "tests/network/session_test.h"
 
 namespace {
 

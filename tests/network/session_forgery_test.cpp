@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "network/session_commands.h"
-#include "tests/network/session_wire.h"
+#include "tests/network/session_test.h"
 
 namespace {
 

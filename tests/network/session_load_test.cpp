@@ -16,7 +16,7 @@
 #include "network/network_thread.h"
 #include "network/session_commands.h"
 #include "tests/network/raw_peer.h"
-#include "tests/network/session_wire.h"
+#include "tests/network/session_test.h"
 
 namespace {
 

@@ -7,8 +7,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -168,30 +166,3 @@ private:
 inline std::string Text(const DynString& text) {
     return text.cStr();
 }
-
-// Every test has the program's session of its own.
-class SessionTest : public testing::Test {
-protected:
-    void SetUp() override { NetSessionInstance = new NetSession; }
-    void TearDown() override {
-        delete NetSessionInstance;
-        NetSessionInstance = nullptr;
-    }
-
-    // Hosts a session on a free port.
-    uint16_t host() {
-        const uint16_t port = FreePort();
-        EXPECT_EQ(NETHOST(0, 0, DynString(std::to_string(port).c_str())), 1);
-        return port;
-    }
-
-    std::string receiveWithin(const char* id) {
-        std::string text;
-        Eventually([&] {
-            text = Text(NETRECEIVE_S(id));
-            return !text.empty();
-        });
-        return text;
-    }
-};
-
