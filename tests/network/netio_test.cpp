@@ -117,6 +117,20 @@ TEST_F(PacketConnection, BrokenFramingEndsTheConnection) {
     }
 }
 
+TEST_F(PacketConnection, WritesNeverWaitAndAPeerThatNeverReadsIsDropped) {
+    // The peer reads nothing: the writes are held back, never waited on, until
+    // the connection is too far behind and ends.
+    const std::vector<uint8_t> message = Message(1000, 5);
+    int written = 0;
+    while (written < 100000 && netio::Write(socket_, message.data(), 1000) == 1000) ++written;
+    EXPECT_LT(written, 100000);
+    EXPECT_EQ(netio::LastError(), netio::kDisconnected);
+    EXPECT_EQ(netio::FlushWrites(socket_), -1);
+    std::vector<uint8_t> buffer(100);
+    EXPECT_EQ(netio::Read(socket_, buffer.data(), 100), -1);
+    EXPECT_EQ(netio::LastError(), netio::kDisconnected);
+}
+
 TEST_F(PacketConnection, WritesOfTwoThreadsNeverInterleave) {
     // Large messages from two threads while the peer does not read at first,
     // so the connection fills and writes must wait part-way. The writes may

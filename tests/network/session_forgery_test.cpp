@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "network/network_thread.h"
 #include "network/session_commands.h"
 #include "tests/network/session_test.h"
 
@@ -18,8 +19,7 @@ public:
     Repeater(SessionClient& client, std::vector<uint8_t> frame)
         : thread_([this, &client, frame = std::move(frame)] {
               while (!stop_) {
-                  client.send(frame);
-                  std::this_thread::sleep_for(std::chrono::microseconds(200));
+                  client.send(frame);  // as fast as the host reads
               }
           }) {}
     ~Repeater() {
@@ -77,6 +77,21 @@ TEST_F(SessionForgery, TextsAndLeavesOnlyForPlayersOfTheirOwnConnection) {
     EXPECT_TRUE(Eventually([] { return NETPLAYERCOUNT() == 2; }));
     EXPECT_EQ(Text(NETPLAYERID_S(0)), "101");
     EXPECT_EQ(Text(NETPLAYERID_S(1)), "103");
+}
+
+TEST_F(SessionForgery, OnePacketHandledAloneFollowsTheSameRules) {
+    NetSession& session = *NetSessionInstance;
+    session.reset();
+    NetPlayer waiting;
+    waiting.id = -3;  // its join went out
+    session.localPlayers.push_back(waiting);
+    const std::vector<uint8_t> joined = PacketBytes(NETMSG_JOINED, 150, 0, {}, 0);
+    HandleReceivedPacket(session, joined.data(), static_cast<int>(joined.size()), 7);  // a remote connection
+    EXPECT_EQ(session.localPlayers.front().id, -3);
+    HandleReceivedPacket(session, joined.data(), 19, -1);  // too short to be a packet
+    EXPECT_EQ(session.localPlayers.front().id, -3);
+    HandleReceivedPacket(session, joined.data(), static_cast<int>(joined.size()), -1);  // from the host
+    EXPECT_EQ(session.localPlayers.front().id, 150);
 }
 
 }  // namespace

@@ -65,22 +65,27 @@ constexpr int kFloodTexts = 6000;
 
 using SessionLoad = SessionTest;
 
-TEST_F(SessionLoad, APeerThatNeverReadsHoldsUpNobody) {
+TEST_F(SessionLoad, PeersThatNeverOrBarelyReadHoldUpNobody) {
     const uint16_t port = host();
-    SessionClient sleeper(port, 4096);
+    SessionClient sleeper(port, 4096), trickler(port, 4096);
     ASSERT_GT(sleeper.join("sleeper"), 0);  // and never reads again
+    ASSERT_GT(trickler.join("trickler"), 0);
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {  // half a kilobyte every 50 ms
+        while (!done && !trickler.read(512).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
     SessionClient a(port), b(port);
     const int32_t idA = a.join("a"), idB = b.join("b");
     ASSERT_GT(idA, 0);
     ASSERT_GT(idB, 0);
 
-    // Each broadcasts its half of 10,000 texts, which also go to the sleeper,
-    // and reads the other's half, in order.
+    // Each broadcasts its half of 10,000 texts, which also go to the sleeper
+    // and the trickler, and reads the other's half, in order.
     constexpr int kEach = 5000;
     const Clock::time_point start = Clock::now();
     auto exchange = [&](SessionClient& me, int32_t id, int* received) {
         std::thread reader([&] {
-            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
             while (*received < kEach && Clock::now() < deadline) {
                 const SeenPacket packet = ReadPacketFrom(me);
                 if (packet.type != NETMSG_TEXT || packet.text.compare(0, 6, std::to_string(100000 + *received))) {
@@ -99,6 +104,8 @@ TEST_F(SessionLoad, APeerThatNeverReadsHoldsUpNobody) {
     EXPECT_EQ(receivedByA, kEach);
     EXPECT_EQ(receivedByB, kEach);
     RecordProperty("exchange_ms", static_cast<int>(Milliseconds(Clock::now() - start)));
+    done = true;
+    trickle.join();
 }
 
 TEST_F(SessionLoad, TheLastOfTwoHundredConnectionsIsReadDuringAFlood) {
@@ -106,23 +113,30 @@ TEST_F(SessionLoad, TheLastOfTwoHundredConnectionsIsReadDuringAFlood) {
     ASSERT_EQ(Text(NETADDPLAYER_S("ann")), "101");
     constexpr int kConnections = 200;
     std::vector<std::unique_ptr<SessionClient>> clients;
-    std::vector<std::vector<uint8_t>> floodFrames;
+    std::vector<std::vector<uint8_t>> floodBatches;
     int32_t lastId = 0;
     for (int i = 0; i < kConnections; ++i) {
         clients.push_back(std::make_unique<SessionClient>(port));
         lastId = clients.back()->join("crowd");
         ASSERT_GT(lastId, 0) << i;
-        floodFrames.push_back(TextFrame(999999, lastId, "flood"));  // to nobody: read, then dropped
+        std::vector<uint8_t> batch;
+        for (int copy = 0; copy < 16; ++copy) {
+            const std::vector<uint8_t> frame = TextFrame(999999, lastId, "flood");  // to nobody: read, then dropped
+            batch.insert(batch.end(), frame.begin(), frame.end());
+        }
+        floodBatches.push_back(std::move(batch));
     }
-    // Every connection but the last keeps sending as fast as the host reads.
+    // The first 100 connections always have more to read than the host reads
+    // in a cycle; the last one sends a single text.
+    constexpr int kFlooders = 100;
     std::atomic<bool> stop{false};
     std::atomic<long> flooded{0};
     std::thread flood([&] {
         while (!stop) {
-            for (int i = 0; i + 1 < kConnections; ++i) flooded += clients[i]->sendIfRoom(floodFrames[i]) ? 1 : 0;
+            for (int i = 0; i < kFlooders; ++i) flooded += clients[i]->send(floodBatches[i]) ? 1 : 0;
         }
     });
-    ASSERT_TRUE(Eventually([&] { return flooded > 20 * kConnections; }));
+    ASSERT_TRUE(Eventually([&] { return flooded > 20 * kFlooders; }));
 
     const Clock::time_point start = Clock::now();
     ASSERT_TRUE(clients.back()->send(TextFrame(101, lastId, "last")));
