@@ -71,12 +71,9 @@ SocketRef FindConnected(Socket socket) {
     return state;
 }
 
-// Sends all `size` bytes, waiting for room up to `timeoutMs` in all (negative:
-// no limit). `sent` tells how many went out, also on failure.
-bool SendAll(SocketState& state, const uint8_t* data, size_t size, int timeoutMs, size_t* sent) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+// Sends all `size` bytes, waiting for room as long as it takes (blocking
+// sockets). `sent` tells how many went out, also on failure.
+bool SendAll(SocketState& state, const uint8_t* data, size_t size, size_t* sent) {
     *sent = 0;
     while (*sent < size) {
         const ssize_t result = ::send(state.fd, data + *sent, size - *sent, MSG_NOSIGNAL);
@@ -86,14 +83,7 @@ bool SendAll(SocketState& state, const uint8_t* data, size_t size, int timeoutMs
         }
         if (result < 0 && errno == EINTR) continue;
         if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            int waitMs = -1;
-            if (timeoutMs >= 0) {
-                const auto left =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-                if (left <= 0) return Fail(kTimedOut, false);
-                waitMs = static_cast<int>(left);
-            }
-            if (detail::WaitForDescriptor(state.fd, POLLOUT, waitMs) < 0) return false;
+            if (detail::WaitForDescriptor(state.fd, POLLOUT, -1) < 0) return false;
             continue;
         }
         detail::FailWithErrno(result < 0 ? errno : EPIPE);
@@ -115,25 +105,12 @@ bool DropHeldBack(SocketState& state) {
 // of the frame now and holds back the rest.
 bool SendOrHoldBack(SocketState& state, const std::vector<uint8_t>& frame) {
     if (!detail::PushOutgoing(state)) return false;
-    const size_t held = state.outgoing.size() - state.outgoingStart;
-    if (held + frame.size() > kMaxHeldBackBytes) return Fail(kDisconnected, DropHeldBack(state));
-    size_t sent = 0;
-    while (held == 0 && sent < frame.size()) {
-        const ssize_t result = ::send(state.fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-        if (result > 0) {
-            sent += static_cast<size_t>(result);
-            CountWritten(state, static_cast<size_t>(result));
-            continue;
-        }
-        if (result < 0 && errno == EINTR) continue;
-        if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        detail::FailWithErrno(result < 0 ? errno : EPIPE);
-        return DropHeldBack(state);
+    if (state.outgoing.size() - state.outgoingStart + frame.size() > kMaxHeldBackBytes) {
+        return Fail(kDisconnected, DropHeldBack(state));
     }
-    if (sent == frame.size()) return true;
     if (state.outgoing.empty()) state.lastProgress = std::chrono::steady_clock::now();
-    state.outgoing.insert(state.outgoing.end(), frame.begin() + static_cast<long>(sent), frame.end());
-    return true;
+    state.outgoing.insert(state.outgoing.end(), frame.begin(), frame.end());
+    return detail::PushOutgoing(state);
 }
 
 int WriteMessage(SocketState& state, const void* buffer, int size) {
@@ -147,7 +124,7 @@ int WriteMessage(SocketState& state, const void* buffer, int size) {
     if (state.broken) return Fail(kDisconnected, -1);
     if (!state.blocking) return SendOrHoldBack(state, frame) ? size : -1;
     size_t sent = 0;
-    const bool whole = SendAll(state, frame.data(), frame.size(), -1, &sent);
+    const bool whole = SendAll(state, frame.data(), frame.size(), &sent);
     CountWritten(state, sent);
     if (whole) return size;
     if (sent > 0) {
@@ -164,7 +141,7 @@ int WriteStream(SocketState& state, const void* buffer, int size) {
     const auto* data = static_cast<const uint8_t*>(buffer);
     if (state.blocking) {
         size_t sent = 0;
-        const bool whole = SendAll(state, data, static_cast<size_t>(size), -1, &sent);
+        const bool whole = SendAll(state, data, static_cast<size_t>(size), &sent);
         CountWritten(state, sent);
         return whole || sent > 0 ? static_cast<int>(sent) : -1;
     }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -148,6 +149,23 @@ TEST_F(SessionLoad, TheLastOfTwoHundredConnectionsIsReadDuringAFlood) {
     RecordProperty("last_text_ms", static_cast<int>(waited));
 }
 
+// Sends `rounds` of a 1 KB text for player 101 and a stray answer, then a
+// text for player 102, and waits until 102 has it: by then the whole flood
+// has been read. False when a send failed or 102 heard nothing.
+bool Flood(const std::function<bool(const std::vector<uint8_t>&)>& send, int32_t sender, int rounds) {
+    const std::vector<uint8_t> text = TextFrame(101, sender, std::string(1000, 'f'));
+    const std::vector<uint8_t> strayAnswer = IntFrame(NETMSG_COUNT, 7, 0, 42);
+    for (int i = 0; i < rounds; ++i) {
+        if (!send(text) || !send(strayAnswer)) return false;
+    }
+    if (!send(TextFrame(102, sender, "end"))) return false;
+    return Eventually([] { return Text(NETRECEIVE_S("102")) == "end"; }, 60);
+}
+
+// A first flood fills what may be filled, so that the second one shows
+// whatever more is kept.
+constexpr int kWarmUpTexts = 1200;
+
 TEST_F(SessionLoad, AFloodAgainstTheHostKeepsNoMemory) {
     const uint16_t port = host();
     ASSERT_EQ(Text(NETADDPLAYER_S("ann")), "101");  // never reads
@@ -155,17 +173,11 @@ TEST_F(SessionLoad, AFloodAgainstTheHostKeepsNoMemory) {
     SessionClient flooder(port);
     const int32_t id = flooder.join("flooder");
     ASSERT_GT(id, 0);
+    auto send = [&](const std::vector<uint8_t>& bytes) { return flooder.send(bytes); };
 
+    ASSERT_TRUE(Flood(send, id, kWarmUpTexts));
     const long before = ResidentBytes();
-    const std::vector<uint8_t> text = TextFrame(101, id, std::string(1000, 'f'));
-    const std::vector<uint8_t> forgedAnswer = IntFrame(NETMSG_COUNT, 7, 0, 42);
-    for (int i = 0; i < kFloodTexts; ++i) {
-        ASSERT_TRUE(flooder.send(text));
-        ASSERT_TRUE(flooder.send(forgedAnswer));
-    }
-    ASSERT_TRUE(flooder.send(TextFrame(102, id, "end")));
-    ASSERT_TRUE(Eventually([] { return QueuedTexts(102) == 1; }, 60));
-
+    ASSERT_TRUE(Flood(send, id, kFloodTexts));
     EXPECT_LT(QueuedTexts(101), static_cast<size_t>(kFloodTexts) / 4);
     EXPECT_EQ(HeldReplies(), 0u);
     if (kMemoryMeasurable) {
@@ -187,17 +199,14 @@ TEST_F(SessionLoad, AFloodingHostKeepsNoMemoryOnAClient) {
         session.localPlayers.push_back(std::move(player));
     }
     ASSERT_TRUE(session.startThread(NetworkThreadMain));
+    auto send = [&](const std::vector<uint8_t>& bytes) {
+        hostPeer.send(bytes);
+        return !testing::Test::HasFatalFailure();
+    };
 
+    ASSERT_TRUE(Flood(send, 5, kWarmUpTexts));
     const long before = ResidentBytes();
-    const std::vector<uint8_t> text = TextFrame(101, 5, std::string(1000, 'f'));
-    const std::vector<uint8_t> strayAnswer = IntFrame(NETMSG_COUNT, 7, 0, 42);
-    for (int i = 0; i < kFloodTexts; ++i) {
-        hostPeer.send(text);
-        hostPeer.send(strayAnswer);
-    }
-    hostPeer.send(TextFrame(102, 5, "end"));
-    ASSERT_TRUE(Eventually([] { return QueuedTexts(102) == 1; }, 60));
-
+    ASSERT_TRUE(Flood(send, 5, kFloodTexts));
     EXPECT_LT(QueuedTexts(101), static_cast<size_t>(kFloodTexts) / 4);
     EXPECT_LT(HeldReplies(), 100u);
     if (kMemoryMeasurable) {
