@@ -180,8 +180,10 @@ TEST_F(SessionLoad, AFloodAgainstTheHostKeepsNoMemory) {
     ASSERT_TRUE(Flood(send, id, kFloodTexts));
     EXPECT_LT(QueuedTexts(101), static_cast<size_t>(kFloodTexts) / 4);
     EXPECT_EQ(HeldReplies(), 0u);
+    const long growth = ResidentBytes() - before;
+    RecordProperty("memory_growth_kb", static_cast<int>(growth / 1024));
     if (kMemoryMeasurable) {
-        EXPECT_LT(ResidentBytes() - before, kFlatMemoryBytes);
+        EXPECT_LT(growth, kFlatMemoryBytes);
     }
 }
 
@@ -209,8 +211,10 @@ TEST_F(SessionLoad, AFloodingHostKeepsNoMemoryOnAClient) {
     ASSERT_TRUE(Flood(send, 5, kFloodTexts));
     EXPECT_LT(QueuedTexts(101), static_cast<size_t>(kFloodTexts) / 4);
     EXPECT_LT(HeldReplies(), 100u);
+    const long growth = ResidentBytes() - before;
+    RecordProperty("memory_growth_kb", static_cast<int>(growth / 1024));
     if (kMemoryMeasurable) {
-        EXPECT_LT(ResidentBytes() - before, kFlatMemoryBytes);
+        EXPECT_LT(growth, kFlatMemoryBytes);
     }
 }
 
