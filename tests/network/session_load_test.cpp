@@ -166,6 +166,22 @@ bool Flood(const std::function<bool(const std::vector<uint8_t>&)>& send, int32_t
 // whatever more is kept.
 constexpr int kWarmUpTexts = 1200;
 
+// Floods twice and checks that the second flood left player 101's queue, the
+// held answers (at most `heldReplies`) and the program's memory as they were.
+void ExpectFloodsKeepNoMemory(const std::function<bool(const std::vector<uint8_t>&)>& send, int32_t sender,
+                              size_t heldReplies) {
+    ASSERT_TRUE(Flood(send, sender, kWarmUpTexts));
+    const long before = ResidentBytes();
+    ASSERT_TRUE(Flood(send, sender, kFloodTexts));
+    EXPECT_LT(QueuedTexts(101), static_cast<size_t>(kFloodTexts) / 4);
+    EXPECT_LE(HeldReplies(), heldReplies);
+    const long growth = ResidentBytes() - before;
+    testing::Test::RecordProperty("memory_growth_kb", static_cast<int>(growth / 1024));
+    if (kMemoryMeasurable) {
+        EXPECT_LT(growth, kFlatMemoryBytes);
+    }
+}
+
 TEST_F(SessionLoad, AFloodAgainstTheHostKeepsNoMemory) {
     const uint16_t port = host();
     ASSERT_EQ(Text(NETADDPLAYER_S("ann")), "101");  // never reads
@@ -173,18 +189,8 @@ TEST_F(SessionLoad, AFloodAgainstTheHostKeepsNoMemory) {
     SessionClient flooder(port);
     const int32_t id = flooder.join("flooder");
     ASSERT_GT(id, 0);
-    auto send = [&](const std::vector<uint8_t>& bytes) { return flooder.send(bytes); };
-
-    ASSERT_TRUE(Flood(send, id, kWarmUpTexts));
-    const long before = ResidentBytes();
-    ASSERT_TRUE(Flood(send, id, kFloodTexts));
-    EXPECT_LT(QueuedTexts(101), static_cast<size_t>(kFloodTexts) / 4);
-    EXPECT_EQ(HeldReplies(), 0u);
-    const long growth = ResidentBytes() - before;
-    RecordProperty("memory_growth_kb", static_cast<int>(growth / 1024));
-    if (kMemoryMeasurable) {
-        EXPECT_LT(growth, kFlatMemoryBytes);
-    }
+    // Answers from a remote connection are never kept.
+    ExpectFloodsKeepNoMemory([&](const std::vector<uint8_t>& bytes) { return flooder.send(bytes); }, id, 0);
 }
 
 TEST_F(SessionLoad, AFloodingHostKeepsNoMemoryOnAClient) {
@@ -201,21 +207,13 @@ TEST_F(SessionLoad, AFloodingHostKeepsNoMemoryOnAClient) {
         session.localPlayers.push_back(std::move(player));
     }
     ASSERT_TRUE(session.startThread(NetworkThreadMain));
-    auto send = [&](const std::vector<uint8_t>& bytes) {
-        hostPeer.send(bytes);
-        return !testing::Test::HasFatalFailure();
-    };
-
-    ASSERT_TRUE(Flood(send, 5, kWarmUpTexts));
-    const long before = ResidentBytes();
-    ASSERT_TRUE(Flood(send, 5, kFloodTexts));
-    EXPECT_LT(QueuedTexts(101), static_cast<size_t>(kFloodTexts) / 4);
-    EXPECT_LT(HeldReplies(), 100u);
-    const long growth = ResidentBytes() - before;
-    RecordProperty("memory_growth_kb", static_cast<int>(growth / 1024));
-    if (kMemoryMeasurable) {
-        EXPECT_LT(growth, kFlatMemoryBytes);
-    }
+    // The host's own answers are kept, but only a few.
+    ExpectFloodsKeepNoMemory(
+        [&](const std::vector<uint8_t>& bytes) {
+            hostPeer.send(bytes);
+            return !testing::Test::HasFatalFailure();
+        },
+        5, 16);
 }
 
 }  // namespace
