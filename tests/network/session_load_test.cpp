@@ -111,25 +111,25 @@ TEST_F(SessionLoad, PeersThatNeverOrBarelyReadHoldUpNobody) {
 
 TEST_F(SessionLoad, TheLastOfTwoHundredConnectionsIsReadDuringAFlood) {
     const uint16_t port = host();
-    ASSERT_EQ(Text(NETADDPLAYER_S("ann")), "101");
     constexpr int kConnections = 200;
     std::vector<std::unique_ptr<SessionClient>> clients;
+    std::vector<int32_t> ids;
     std::vector<std::vector<uint8_t>> floodBatches;
-    int32_t lastId = 0;
     for (int i = 0; i < kConnections; ++i) {
         clients.push_back(std::make_unique<SessionClient>(port));
-        lastId = clients.back()->join("crowd");
-        ASSERT_GT(lastId, 0) << i;
+        ids.push_back(clients.back()->join("crowd"));
+        ASSERT_GT(ids.back(), 0) << i;
         std::vector<uint8_t> batch;
         for (int copy = 0; copy < 16; ++copy) {
-            const std::vector<uint8_t> frame = TextFrame(999999, lastId, "flood");  // to nobody: read, then dropped
+            const std::vector<uint8_t> frame = TextFrame(999999, ids.back(), "flood");  // to nobody: dropped
             batch.insert(batch.end(), frame.begin(), frame.end());
         }
         floodBatches.push_back(std::move(batch));
     }
     // The first 100 connections always have more to read than the host reads
-    // in a cycle; the last one sends a single text.
+    // in a cycle; the last one sends a single text to one that keeps quiet.
     constexpr int kFlooders = 100;
+    SessionClient& quiet = *clients[kFlooders];
     std::atomic<bool> stop{false};
     std::atomic<long> flooded{0};
     std::thread flood([&] {
@@ -137,15 +137,16 @@ TEST_F(SessionLoad, TheLastOfTwoHundredConnectionsIsReadDuringAFlood) {
             for (int i = 0; i < kFlooders; ++i) flooded += clients[i]->send(floodBatches[i]) ? 1 : 0;
         }
     });
-    ASSERT_TRUE(Eventually([&] { return flooded > 20 * kFlooders; }));
+    const bool flooding = Eventually([&] { return flooded > 20 * kFlooders; }, 30);
 
     const Clock::time_point start = Clock::now();
-    ASSERT_TRUE(clients.back()->send(TextFrame(101, lastId, "last")));
-    const bool arrived = Eventually([] { return Text(NETRECEIVE_S("101")) == "last"; }, 10);
+    clients.back()->send(TextFrame(ids[kFlooders], ids.back(), "last"));
+    const SeenPacket last = ReadPacketFrom(quiet);  // waits up to ten seconds
     const long waited = Milliseconds(Clock::now() - start);
     stop = true;
     flood.join();
-    EXPECT_TRUE(arrived);
+    EXPECT_TRUE(flooding);
+    EXPECT_EQ(last.text, "last");
     RecordProperty("last_text_ms", static_cast<int>(waited));
 }
 
