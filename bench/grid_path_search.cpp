@@ -1,0 +1,157 @@
+// Path search at the scale of real maps: GRIDPATH's request (4 neighbours,
+// weight 0.5, cell costs 1..9) from (0, 0) to the far corner of grids made
+// from a fixed seed:
+//   random 512², 1024² and 2048² with 30 % of the cells blocked;
+//   a 1024² maze (one corridor between any two rooms);
+//   a 2048² open grid with 2 % of the cells blocked.
+// The time is start and search; setup (the cost map and every buffer) is the
+// counter setup_s. `expanded` counts the nodes in the closed set at the end,
+// `cost` is the path cost (-1 without a path), ns_per_node the search time
+// per expanded node.
+// For the median of five runs on one core:
+//   taskset -c 3 grid_path_search --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/number_array.h"
+#include "pathfinding/astar_planner.h"
+#include "pathfinding/grid_path.h"
+
+namespace {
+
+constexpr uint32_t kSeed = 19;
+
+// A side × side map of random costs 1..9 with the given share of cells
+// blocked; the start and goal corners stay open.
+void RandomGrid(NumberArray& map, int side, double blockedShare) {
+    std::mt19937 random(kSeed);
+    std::bernoulli_distribution blocked(blockedShare);
+    std::uniform_int_distribution<int> cost(1, 9);
+    map.dim(side, side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) *map.at(x, y) = blocked(random) ? 0.0 : cost(random);
+    }
+    *map.at(0, 0) = 1.0;
+    *map.at(side - 1, side - 1) = 1.0;
+}
+
+// A side × side maze: rooms on even coordinates joined by a random
+// depth-first walk, walls elsewhere; the far corner is opened onto the last
+// room of the diagonal.
+void Maze(NumberArray& map, int side) {
+    std::mt19937 random(kSeed);
+    std::uniform_int_distribution<int> cost(1, 9);
+    map.dim(side, side);
+    const int rooms = (side + 1) / 2;
+    std::vector<uint8_t> visited(static_cast<size_t>(rooms) * rooms, 0);
+    std::vector<std::pair<int, int>> stack = {{0, 0}};
+    visited[0] = 1;
+    *map.at(0, 0) = cost(random);
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    while (!stack.empty()) {
+        const auto [rx, ry] = stack.back();
+        int open[4];
+        int count = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int nx = rx + steps[i][0], ny = ry + steps[i][1];
+            if (nx >= 0 && nx < rooms && ny >= 0 && ny < rooms && !visited[nx + ny * rooms]) {
+                open[count++] = i;
+            }
+        }
+        if (count == 0) {
+            stack.pop_back();
+            continue;
+        }
+        const int* step = steps[open[random() % count]];
+        const int nx = rx + step[0], ny = ry + step[1];
+        visited[nx + ny * rooms] = 1;
+        *map.at(2 * rx + step[0], 2 * ry + step[1]) = cost(random);
+        *map.at(2 * nx, 2 * ny) = cost(random);
+        stack.emplace_back(nx, ny);
+    }
+    for (int c = 2 * (rooms - 1) + 1; c < side; ++c) {
+        *map.at(c, side - 2) = 1.0;
+        *map.at(side - 1, c) = 1.0;
+    }
+}
+
+enum GridKind { kRandom512, kRandom1024, kRandom2048, kMaze1024, kOpen2048 };
+
+const NumberArray& Grid(GridKind kind) {
+    static NumberArray grids[5];
+    NumberArray& map = grids[kind];
+    if (map.dim0 != 0) return map;
+    switch (kind) {
+        case kRandom512: RandomGrid(map, 512, 0.3); break;
+        case kRandom1024: RandomGrid(map, 1024, 0.3); break;
+        case kRandom2048: RandomGrid(map, 2048, 0.3); break;
+        case kMaze1024: Maze(map, 1024); break;
+        case kOpen2048: RandomGrid(map, 2048, 0.02); break;
+    }
+    return map;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_GridPathSearch(benchmark::State& state) {
+    const NumberArray& map = Grid(static_cast<GridKind>(state.range(0)));
+    const PathRequest request =
+        GridPathRequest(map, 0.5, 0, 0, map.dim0 - 1, map.dim1 - 1);
+    double setupSeconds = 0;
+    double searchSeconds = 0;
+    int expanded = 0;
+    float cost = -1;
+    for (auto _ : state) {
+        AStarPlanner planner;
+        auto clock = std::chrono::steady_clock::now();
+        if (!planner.setup(request)) {
+            state.SkipWithError("setup refused the request");
+            return;
+        }
+        setupSeconds += SecondsSince(clock);
+        clock = std::chrono::steady_clock::now();
+        planner.start();
+        planner.search();
+        const double seconds = SecondsSince(clock);
+        state.SetIterationTime(seconds);
+        searchSeconds += seconds;
+        expanded = planner.closedCount();
+        cost = planner.pathCost();
+    }
+    state.counters["setup_s"] = benchmark::Counter(setupSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["expanded"] = expanded;
+    state.counters["cost"] = cost;
+    state.counters["ns_per_node"] =
+        searchSeconds * 1e9 / (static_cast<double>(expanded) * state.iterations());
+}
+
+const char* const kNames[] = {"random512", "random1024", "random2048", "maze1024", "open2048"};
+
+void Register() {
+    for (int kind = kRandom512; kind <= kOpen2048; ++kind) {
+        benchmark::RegisterBenchmark((std::string("GridPathSearch/") + kNames[kind]).c_str(),
+                                     BM_GridPathSearch)
+            ->Arg(kind)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Register();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
