@@ -4,8 +4,9 @@
 //   random 512², 1024² and 2048² with 30 % of the cells blocked;
 //   a 1024² maze (one corridor between any two rooms);
 //   a 2048² open grid with 2 % of the cells blocked.
-// The time is start and search; setup (the cost map and every buffer) is the
-// counter setup_s. `expanded` counts the nodes in the closed set at the end,
+// The time is start and search (search_cpu_s: the processor time it took, for
+// a loaded machine); setup (the cost map and every buffer) is the counter
+// setup_s. `expanded` counts the nodes in the closed set at the end,
 // `cost` is the path cost (-1 without a path), ns_per_node the search time
 // per expanded node.
 // For the median of five runs on one core:
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -27,18 +29,43 @@ namespace {
 
 constexpr uint32_t kSeed = 19;
 
-// A side × side map of random costs 1..9 with the given share of cells
-// blocked; the start and goal corners stay open.
-void RandomGrid(NumberArray& map, int side, double blockedShare) {
-    std::mt19937 random(kSeed);
-    std::bernoulli_distribution blocked(blockedShare);
-    std::uniform_int_distribution<int> cost(1, 9);
-    map.dim(side, side);
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) *map.at(x, y) = blocked(random) ? 0.0 : cost(random);
+// True when the far corner of the map can be reached from (0, 0).
+bool CornersJoin(const NumberArray& map) {
+    const int width = map.dim0, height = map.dim1;
+    std::vector<uint8_t> seen(static_cast<size_t>(width) * height, 0);
+    std::vector<int> todo = {0};
+    seen[0] = 1;
+    while (!todo.empty()) {
+        const int i = todo.back();
+        todo.pop_back();
+        const int x = i % width, y = i / width;
+        const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+        for (const auto& n : next) {
+            if (n[0] < 0 || n[0] >= width || n[1] < 0 || n[1] >= height) continue;
+            const int j = n[0] + n[1] * width;
+            if (seen[j] || map.data[j] <= 0) continue;
+            seen[j] = 1;
+            todo.push_back(j);
+        }
     }
-    *map.at(0, 0) = 1.0;
-    *map.at(side - 1, side - 1) = 1.0;
+    return seen[static_cast<size_t>(width) * height - 1] != 0;
+}
+
+// A side × side map of random costs 1..9 with the given share of cells
+// blocked, from the first seed on from kSeed whose corners are joined.
+void RandomGrid(NumberArray& map, int side, double blockedShare) {
+    for (uint32_t seed = kSeed;; ++seed) {
+        std::mt19937 random(seed);
+        std::bernoulli_distribution blocked(blockedShare);
+        std::uniform_int_distribution<int> cost(1, 9);
+        map.dim(side, side);
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) *map.at(x, y) = blocked(random) ? 0.0 : cost(random);
+        }
+        *map.at(0, 0) = 1.0;
+        *map.at(side - 1, side - 1) = 1.0;
+        if (CornersJoin(map)) return;
+    }
 }
 
 // A side × side maze: rooms on even coordinates joined by a random
@@ -101,12 +128,21 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Processor time of this thread: on a loaded machine, the time the search
+// itself took.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void BM_GridPathSearch(benchmark::State& state) {
     const NumberArray& map = Grid(static_cast<GridKind>(state.range(0)));
     const PathRequest request =
         GridPathRequest(map, 0.5, 0, 0, map.dim0 - 1, map.dim1 - 1);
     double setupSeconds = 0;
     double searchSeconds = 0;
+    double searchCpuSeconds = 0;
     int expanded = 0;
     float cost = -1;
     for (auto _ : state) {
@@ -118,8 +154,10 @@ void BM_GridPathSearch(benchmark::State& state) {
         }
         setupSeconds += SecondsSince(clock);
         clock = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadSeconds();
         planner.start();
         planner.search();
+        searchCpuSeconds += ThreadSeconds() - cpuStart;
         const double seconds = SecondsSince(clock);
         state.SetIterationTime(seconds);
         searchSeconds += seconds;
@@ -127,6 +165,8 @@ void BM_GridPathSearch(benchmark::State& state) {
         cost = planner.pathCost();
     }
     state.counters["setup_s"] = benchmark::Counter(setupSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["search_cpu_s"] =
+        benchmark::Counter(searchCpuSeconds, benchmark::Counter::kAvgIterations);
     state.counters["expanded"] = expanded;
     state.counters["cost"] = cost;
     state.counters["ns_per_node"] =
