@@ -1,20 +1,23 @@
 #include "pathfinding/cell_node_table.h"
 
-#include <algorithm>
-#include <new>
+#include <cstdlib>
+
+CellNodeTable::~CellNodeTable() { std::free(slots); }
 
 bool CellNodeTable::reset(int32_t newWidth, int32_t newHeight) {
-    delete[] slots;
+    std::free(slots);
     width = height = 0;
     const int64_t cells = int64_t{newWidth} * newHeight;
-    slots = cells > 0 ? new (std::nothrow) int32_t[static_cast<size_t>(cells)] : nullptr;
+    // A large zeroed block comes from the system untouched: a search touches
+    // only the pages of the cells it reaches.
+    slots = cells > 0 ? static_cast<uint32_t*>(std::calloc(static_cast<size_t>(cells), sizeof *slots))
+                      : nullptr;
     if (slots == nullptr) return false;
-    std::fill(slots, slots + cells, -1);
     width = newWidth;
     height = newHeight;
     return true;
 }
 
 void CellNodeTable::forget(int32_t x, int32_t y) {
-    if (x >= 0 && x < width && y >= 0 && y < height) slots[x + y * width] = -1;
+    if (x >= 0 && x < width && y >= 0 && y < height) slots[x + y * width] = 0;
 }

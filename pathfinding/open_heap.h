@@ -8,14 +8,11 @@
 
 class OpenHeap {
 public:
-    struct Entry {
-        float f;         // the key; NaN is kept as +infinity
-        uint32_t order;  // when the node was put in, among the entries held
-        int32_t node;    // pool index
-    };
-
-    Entry* entries = nullptr;    // `count` entries in heap order
-    int32_t* places = nullptr;   // per pool index: its entry, -1 when not held
+    // Per entry, in heap order: the sort key (f in its high half, the order
+    // the node came in in its low half) and the node's pool index.
+    uint64_t* keys = nullptr;
+    int32_t* nodes = nullptr;
+    uint32_t* places = nullptr;  // per pool index: its entry + 1, 0 when not held
     uint32_t capacity = 0;
     uint32_t nodeCount = 0;      // pool indices 0..nodeCount − 1
     uint32_t count = 0;
@@ -34,7 +31,7 @@ public:
     uint32_t size() const { return count; }
     bool full() const { return count == capacity; }
     bool contains(int32_t node) const {
-        return node >= 0 && static_cast<uint32_t>(node) < nodeCount && places[node] >= 0;
+        return node >= 0 && static_cast<uint32_t>(node) < nodeCount && places[node] != 0;
     }
 
     // Puts in a node not held, after every held node of the same f. Nothing
@@ -47,13 +44,11 @@ public:
     int32_t pop();
 
 private:
-    // Entry a comes out before entry b.
-    static bool before(const Entry& a, const Entry& b) {
-        return a.f < b.f || (!(b.f < a.f) && a.order < b.order);
-    }
-    uint32_t takeOrder();
-    void place(uint32_t at, const Entry& e);
-    void siftUp(uint32_t at, Entry e);
-    void siftDown(uint32_t at, Entry e);
+    uint64_t keyOf(float f);
+    // Gives the held entries the orders 0, 1, … in the order they hold.
+    void renumber();
+    void place(uint32_t at, uint64_t key, int32_t node);
+    void siftUp(uint32_t at, uint64_t key, int32_t node);
+    void siftDown(uint32_t at, uint64_t key, int32_t node);
     void freeArrays();
 };
