@@ -2,24 +2,7 @@
 
 #include <cstdlib>
 
-namespace {
-
-// A diagonal step's factor when diagonal steps cost more.
-constexpr float kDiagonalFactor = 1.4142137f;
-
-struct Step {
-    int dx;
-    int dy;
-    bool diagonal;
-};
-
-// The neighbours in the order they are visited.
-constexpr Step kSteps[] = {
-    {-1, -1, true}, {0, -1, false}, {1, -1, true}, {1, 0, false},
-    {-1, 0, false}, {-1, 1, true},  {0, 1, false}, {1, 1, true},
-};
-
-}  // namespace
+#include "pathfinding/neighbour_steps.h"
 
 void AStarPlanner::start() {
     // Nodes left from a search that was not released go back first.
@@ -47,7 +30,7 @@ int AStarPlanner::search() {
             idle = 1;
             return 1;
         }
-        for (const Step& step : kSteps) {
+        for (const NeighbourStep& step : kNeighbourSteps) {
             if (step.diagonal && !request.allowDiagonal) continue;
             const int32_t nx = node->x + step.dx;
             const int32_t ny = node->y + step.dy;

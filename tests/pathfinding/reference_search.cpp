@@ -2,22 +2,7 @@
 
 #include <cstdlib>
 
-namespace {
-
-constexpr float kDiagonalFactor = 1.4142137f;
-
-struct Step {
-    int dx;
-    int dy;
-    bool diagonal;
-};
-
-constexpr Step kSteps[] = {
-    {-1, -1, true}, {0, -1, false}, {1, -1, true}, {1, 0, false},
-    {-1, 0, false}, {-1, 1, true},  {0, 1, false}, {1, 1, true},
-};
-
-}  // namespace
+#include "pathfinding/neighbour_steps.h"
 
 ReferenceSearch::ReferenceSearch(const Planner& setUp)
     : request(setUp.request), costs(setUp.costs) {
@@ -63,7 +48,7 @@ void ReferenceSearch::run() {
             result = node;
             return;
         }
-        for (const Step& step : kSteps) {
+        for (const NeighbourStep& step : kNeighbourSteps) {
             if (step.diagonal && !request.allowDiagonal) continue;
             const int32_t nx = node->x + step.dx;
             const int32_t ny = node->y + step.dy;
