@@ -11,13 +11,13 @@
 // per expanded node.
 // For the median of five runs on one core:
 //   taskset -c 3 grid_path_search --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// and --benchmark_filter=grid:3 for the maze alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <ctime>
 #include <cstdint>
 #include <random>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -164,6 +164,8 @@ void BM_GridPathSearch(benchmark::State& state) {
         expanded = planner.closedCount();
         cost = planner.pathCost();
     }
+    const char* const names[] = {"random512", "random1024", "random2048", "maze1024", "open2048"};
+    state.SetLabel(names[state.range(0)]);
     state.counters["setup_s"] = benchmark::Counter(setupSeconds, benchmark::Counter::kAvgIterations);
     state.counters["search_cpu_s"] =
         benchmark::Counter(searchCpuSeconds, benchmark::Counter::kAvgIterations);
@@ -173,25 +175,10 @@ void BM_GridPathSearch(benchmark::State& state) {
         searchSeconds * 1e9 / (static_cast<double>(expanded) * state.iterations());
 }
 
-const char* const kNames[] = {"random512", "random1024", "random2048", "maze1024", "open2048"};
-
-void Register() {
-    for (int kind = kRandom512; kind <= kOpen2048; ++kind) {
-        benchmark::RegisterBenchmark((std::string("GridPathSearch/") + kNames[kind]).c_str(),
-                                     BM_GridPathSearch)
-            ->Arg(kind)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    }
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    Register();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// Grids 0..4: random512, random1024, random2048, maze1024, open2048.
+BENCHMARK(BM_GridPathSearch)->ArgName("grid")->DenseRange(kRandom512, kOpen2048)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
