@@ -1,8 +1,8 @@
 #include "tests/reader_memory/allocation_counter.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -11,9 +11,12 @@ namespace {
 constexpr size_t kHeader =
     alignof(std::max_align_t) > 2 * sizeof(size_t) ? alignof(std::max_align_t) : 2 * sizeof(size_t);
 
-std::atomic<int64_t> Held{0};
-std::atomic<int64_t> Peak{0};
-std::atomic<int64_t> PeakStart{0};
+// A lock rather than 64-bit atomics, which some ARM targets only have
+// through a library.
+std::mutex CountLock;
+int64_t Held = 0;
+int64_t Peak = 0;
+int64_t PeakStart = 0;
 
 void* Take(size_t size, size_t alignment) {
     const size_t header = alignment > kHeader ? alignment : kHeader;
@@ -27,10 +30,9 @@ void* Take(size_t size, size_t alignment) {
     char* user = static_cast<char*>(base) + header;
     reinterpret_cast<size_t*>(user)[-1] = size;
     reinterpret_cast<size_t*>(user)[-2] = header;
-    const int64_t now = Held.fetch_add(int64_t(size)) + int64_t(size);
-    int64_t seen = Peak.load();
-    while (now > seen && !Peak.compare_exchange_weak(seen, now)) {
-    }
+    std::lock_guard<std::mutex> hold(CountLock);
+    Held += int64_t(size);
+    if (Held > Peak) Peak = Held;
     return user;
 }
 
@@ -43,7 +45,10 @@ void* TakeOrThrow(size_t size, size_t alignment) {
 void Give(void* block) {
     if (block == nullptr) return;
     char* user = static_cast<char*>(block);
-    Held.fetch_sub(int64_t(reinterpret_cast<size_t*>(user)[-1]));
+    {
+        std::lock_guard<std::mutex> hold(CountLock);
+        Held -= int64_t(reinterpret_cast<size_t*>(user)[-1]);
+    }
     std::free(user - reinterpret_cast<size_t*>(user)[-2]);
 }
 
@@ -54,12 +59,15 @@ constexpr size_t kPlain = alignof(std::max_align_t);
 namespace allocation_counter {
 
 void StartPeak() {
-    const int64_t now = Held.load();
-    PeakStart = now;
-    Peak = now;
+    std::lock_guard<std::mutex> hold(CountLock);
+    PeakStart = Held;
+    Peak = Held;
 }
 
-int64_t PeakSinceStart() { return Peak.load() - PeakStart.load(); }
+int64_t PeakSinceStart() {
+    std::lock_guard<std::mutex> hold(CountLock);
+    return Peak - PeakStart;
+}
 
 }  // namespace allocation_counter
 
