@@ -53,47 +53,47 @@ constexpr int64_t kPngBytesPerFileByte = 1032 * 5;
 constexpr int64_t kBmpBytesPerFileByte = 5;
 constexpr int64_t kBmpPaletteBytes = 1024;
 
-TEST(PictureMemory, PngHeadersClaimingMoreThanTheFileHoldsTakeNoPictureBuffer) {
+struct PictureCase {
+    const char* name;
+    std::vector<uint8_t> file;
+    int result;
+};
+
+// Reads each case's file with `read`, expecting its result and a peak of at
+// most `perByte` for each byte of the file and `fixed` besides.
+void ExpectPeaksWithin(int (RgbaImage::*read)(const char*, int32_t), const std::vector<PictureCase>& cases,
+                       int64_t perByte, int64_t fixed) {
     TempDir dir("picture_memory");
-    const struct {
-        const char* name;
-        std::vector<uint8_t> file;
-        int result;
-    } cases[] = {
-        {"4096 x 4000 RGBA in 68 bytes", PngFile(4096, 4000, 6, 5), 0},
-        {"4096 x 4000 grey in a few bytes", PngFile(4096, 4000, 0, 4001), 0},
-        {"flat 2048 x 1024 grey", PngFile(2048, 1024, 0, 2049 * 1024), 1},
-    };
-    for (const auto& c : cases) {
+    const std::string path = dir / "picture";
+    for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = dir / "picture.png";
         fixtures::WriteBytes(path, c.file);
         RgbaImage image;
-        const int64_t peak = PeakOf([&] { EXPECT_EQ(image.readPng(path.c_str(), -1), c.result); });
-        EXPECT_LE(peak, kPngBytesPerFileByte * int64_t(c.file.size()));
+        const int64_t peak = PeakOf([&] { EXPECT_EQ((image.*read)(path.c_str(), -1), c.result); });
+        EXPECT_LE(peak, perByte * int64_t(c.file.size()) + fixed);
     }
 }
 
+TEST(PictureMemory, PngHeadersClaimingMoreThanTheFileHoldsTakeNoPictureBuffer) {
+    ExpectPeaksWithin(&RgbaImage::readPng,
+                      {
+                          {"4096 x 4000 RGBA in 68 bytes", PngFile(4096, 4000, 6, 5), 0},
+                          {"4096 x 4000 grey in a few bytes", PngFile(4096, 4000, 0, 4001), 0},
+                          {"flat 2048 x 1024 grey", PngFile(2048, 1024, 0, 2049 * 1024), 1},
+                      },
+                      kPngBytesPerFileByte, 0);
+}
+
 TEST(PictureMemory, BmpPixelsAreTakenOnlyAsFarAsTheFileHoldsThem) {
-    TempDir dir("picture_memory");
     const std::vector<uint8_t> grey(1024, 0);
-    const struct {
-        const char* name;
-        std::vector<uint8_t> file;
-        int result;
-    } cases[] = {
-        {"30000 x 30000 in one row", fixtures::MakeBmp(40, 24, 30000, 30000, {}, {std::vector<uint8_t>(90000, 7)}), 0},
-        {"8-bit row of 40000", fixtures::MakeBmp(40, 8, 40000, 1, grey, {std::vector<uint8_t>(40000, 3)}), 1},
-        {"24-bit 100 x 100", fixtures::MakeBmp(40, 24, 100, 100, {}, std::vector<std::vector<uint8_t>>(100, std::vector<uint8_t>(300, 9))), 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir / "picture.bmp";
-        fixtures::WriteBytes(path, c.file);
-        RgbaImage image;
-        const int64_t peak = PeakOf([&] { EXPECT_EQ(image.readBmp(path.c_str(), -1), c.result); });
-        EXPECT_LE(peak, kBmpBytesPerFileByte * int64_t(c.file.size()) + kBmpPaletteBytes);
-    }
+    const std::vector<std::vector<uint8_t>> square(100, std::vector<uint8_t>(300, 9));
+    ExpectPeaksWithin(&RgbaImage::readBmp,
+                      {
+                          {"30000 x 30000 in one row", fixtures::MakeBmp(40, 24, 30000, 30000, {}, {std::vector<uint8_t>(90000, 7)}), 0},
+                          {"8-bit row of 40000", fixtures::MakeBmp(40, 8, 40000, 1, grey, {std::vector<uint8_t>(40000, 3)}), 1},
+                          {"24-bit 100 x 100", fixtures::MakeBmp(40, 24, 100, 100, {}, square), 1},
+                      },
+                      kBmpBytesPerFileByte, kBmpPaletteBytes);
 }
 
 }  // namespace
