@@ -104,11 +104,12 @@ TEST(ModelMemory, KvxBinaryCountsAreCheckedAgainstTheBytesLeft) {
 }
 
 // A scene describes at most MaxSceneVertices, however often it names a
-// model; loading may hold one more model on the way.
+// model; loading may hold one more model on the way, and each object kept
+// has its renderer meshes, which take up to 1 MB whatever they hold.
 TEST(ModelMemory, ScenesNamingOneModelManyTimesStopAtTheirVertexLimit) {
     InitUpperMemory();
     TempDir dir("model_memory");
-    constexpr int kVertices = 400000;
+    constexpr int kVertices = 120000;
     {
         // Every vertex a break code: much to hold, nothing to draw.
         MeshObjectX model;
@@ -127,7 +128,9 @@ TEST(ModelMemory, ScenesNamingOneModelManyTimesStopAtTheirVertexLimit) {
         EXPECT_EQ(LoadSceneFile((dir / "scene.kvw").c_str(), slot, 0), 1);
         testing::internal::GetCapturedStdout();
     });
-    EXPECT_LE(peak, (MaxSceneVertices + kVertices) * int64_t(sizeof(PackedVertex)) * 11 / 10);
+    constexpr int64_t kRendererBytesPerObject = 1 << 20;
+    EXPECT_LE(peak, (MaxSceneVertices + kVertices) * int64_t(sizeof(PackedVertex)) * 11 / 10 +
+                        MaxSceneVertices / kVertices * kRendererBytesPerObject);
 }
 
 }  // namespace
