@@ -110,12 +110,13 @@ void PerspectiveMatrix(std::int32_t out[16], std::int32_t fovy, std::int32_t asp
 
 namespace {
 
+// Summed unsigned: three squares of up to 2^62 each overflow a signed sum.
 std::int64_t SquaredLength(const std::int32_t v[3])
 {
-    std::int64_t squared = 0;
+    std::uint64_t squared = 0;
     for (int k = 0; k < 3; ++k)
-        squared += static_cast<std::int64_t>(v[k]) * v[k];
-    return squared >> 16;
+        squared += static_cast<std::uint64_t>(static_cast<std::int64_t>(v[k]) * v[k]);
+    return static_cast<std::int64_t>(squared >> 16);
 }
 
 // Scales v to unit length with the reciprocal square root of its squared
