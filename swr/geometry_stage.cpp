@@ -116,11 +116,24 @@ std::uint32_t Outcode(const ClipVertex& v)
     return code;
 }
 
-// d / (d − e) in 8.24, d being the start vertex's distance.
+// Distances this far apart (16.0) or more get the whole quotient: below it
+// the 16.16 reciprocal of d − e holds as many bits as its Newton steps give.
+constexpr std::int64_t ReciprocalClipLimit = std::int64_t{1} << 20;
+
+// d / (d − e) in 8.24, d being the start vertex's distance. Close distances
+// take (R × d) >> 8 with R the 16.16 reciprocal of d − e; farther apart that
+// reciprocal keeps too few bits (a large triangle crossing the near plane
+// would lose a wedge), and the quotient is taken whole, rounded down.
 std::int32_t ClipParameter(std::int32_t d, std::int32_t e)
 {
-    const std::int32_t r = Reciprocal16(WrapSub(d, e));
-    return MulShift(r, d, 8);
+    const std::int64_t denominator = static_cast<std::int64_t>(d) - e;
+    if (denominator > -ReciprocalClipLimit && denominator < ReciprocalClipLimit)
+        return MulShift(Reciprocal16(Low32(denominator)), d, 8);
+    const std::int64_t numerator = static_cast<std::int64_t>(d) * (std::int64_t{1} << 24);
+    std::int64_t quotient = numerator / denominator;
+    if (numerator % denominator != 0 && (numerator < 0) != (denominator < 0))
+        --quotient;
+    return Low32(quotient);
 }
 
 std::int32_t Lerp(std::int32_t t, std::int32_t a, std::int32_t b)
@@ -161,7 +174,10 @@ void GeometryStage::clipTriangles()
     const std::uint32_t planes = outcodeUnion();
     if (planes == 0)
         return;
-    constexpr int MaxPolygon = 3 + 6;
+    // Each plane adds at most one vertex to a convex polygon; the arrays have
+    // room for two per plane, and a polygon that would outgrow them (only
+    // rounding can bend it that far) is dropped.
+    constexpr int MaxPolygon = 3 + 2 * 6;
     const int queued = indexCount;
     for (int i = 0; i + 3 <= queued; i += 3) {
         int polygon[MaxPolygon];
@@ -179,13 +195,19 @@ void GeometryStage::clipTriangles()
                 continue;
             int m = 0;
             for (int j = 0; j < n && !full; ++j) {
+                if (m + 2 > MaxPolygon) {
+                    full = true;
+                    break;
+                }
                 const int prev = polygon[j];
                 const int cur = polygon[(j + 1) % n];
                 const std::int32_t dp = PlaneDistance(vertices[prev], plane);
                 const std::int32_t dc = PlaneDistance(vertices[cur], plane);
                 if (dp >= 0)
                     clipped[m++] = prev;
-                if ((dc <= 0 && dp > 0) || (dp <= 0 && dc > 0)) {
+                // A vertex on the plane is kept as it is; it does not also
+                // start an edge vertex (that would be its own copy).
+                if ((dc <= 0 && dp > 0) || (dp < 0 && dc > 0)) {
                     const int made = dc < 0 ? clipLerp(ClipParameter(dc, dp), cur, prev)
                                             : clipLerp(ClipParameter(dp, dc), prev, cur);
                     if (made < 0)
