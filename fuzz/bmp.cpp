@@ -2,13 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/support/scratch_files.h"
-#include "graphics/rgba_image.h"
+#include "fuzz/support/picture_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    EnterScratchFolder();
-    const std::string path = WriteScratchFile("picture.bmp", data, size);
-    RgbaImage image;
-    image.readBmp(path.c_str(), size % 2 == 0 ? -1 : 0xFF00FF);
+    ReadPictureInput("picture.bmp", &RgbaImage::readBmp, data, size);
     return 0;
 }

@@ -2,7 +2,7 @@
 # of the fuzz targets (build-fuzz/), their seeds and how one target is run.
 # Sourced after setup.sh, not run.
 
-VO2V_FUZZ_DIR="$VO2V_TOP/build-fuzz"
+VO2V_FUZZ_DIR=${VO2V_FUZZ_DIR:-"$VO2V_TOP/build-fuzz"}
 
 # The targets: one per fuzz/<target>.cpp.
 vo2v_fuzz_targets() {
@@ -64,10 +64,34 @@ vo2v_fuzz_seeds() {
 vo2v_fuzz_run() {
   local target=$1 seconds=$2; shift 2
   local corpus="$VO2V_FUZZ_DIR/corpus/$target" findings="$VO2V_FUZZ_DIR/findings/$target"
-  local regressions="$VO2V_TOP/fuzz/regressions/$target"
-  mkdir -p "$corpus" "$findings" "$regressions"
+  local inputs=("$corpus" "$VO2V_FUZZ_DIR/seeds/$target")
+  [ -d "$VO2V_TOP/fuzz/regressions/$target" ] && inputs+=("$VO2V_TOP/fuzz/regressions/$target")
+  mkdir -p "$corpus" "$findings"
   vo2v_fuzz_seeds "$target"
   "$VO2V_FUZZ_DIR/bin/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
     -malloc_limit_mb=1024 -max_len=65536 -close_fd_mask=1 -print_final_stats=1 \
-    -artifact_prefix="$findings/" "$@" "$corpus" "$VO2V_FUZZ_DIR/seeds/$target" "$regressions"
+    -artifact_prefix="$findings/" "$@" "${inputs[@]}"
+}
+
+# vo2v_fuzz_all <seconds> <parallel runs> [libFuzzer options...]: runs every
+# target as vo2v_fuzz_run does, that many at a time, each logging to
+# build-fuzz/logs/<target>.log; prints one line a target and the end of the
+# log of each that failed. Non-zero when one failed.
+vo2v_fuzz_all() {
+  local seconds=$1 parallel=$2; shift 2
+  local logs="$VO2V_FUZZ_DIR/logs" status=0 target
+  mkdir -p "$logs"
+  rm -f "$logs"/*.failed
+  export -f vo2v_fuzz_run vo2v_fuzz_seeds vo2v_seed_files
+  export VO2V_TOP VO2V_FUZZ_DIR
+  vo2v_fuzz_targets | xargs -P "$parallel" -I{} bash -c \
+    'if vo2v_fuzz_run {} "$@" >"'"$logs"'/{}.log" 2>&1; then echo "ok   {}"; else echo "FAIL {}"; touch "'"$logs"'/{}.failed"; fi' \
+    _ "$seconds" "$@"
+  for target in $(vo2v_fuzz_targets); do
+    [ -f "$logs/$target.failed" ] || continue
+    echo "== $target failed; the end of $logs/$target.log:"
+    tail -n 40 "$logs/$target.log"
+    status=1
+  done
+  return $status
 }
