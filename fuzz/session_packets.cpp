@@ -8,6 +8,7 @@
 // many bytes (cut at the input's end); each travels in its own frame.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -65,7 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     WriteAll(raw, stream.data(), stream.size());
     ::shutdown(raw, SHUT_WR);
-    if (!DrainUntilClosed(raw, 20000)) std::abort();  // the host never let the connection go
+    if (!DrainUntilClosed(raw, 20000)) {
+        NetSession& session = *NetSessionInstance;
+        std::fprintf(stderr, "the host never let the connection go: thread running %d, stop requested %d, %zu host players\n",
+                     session.threadRunning, session.stopRequested, session.hostPlayers.size());
+        std::abort();
+    }
     ::close(raw);
     // The local player's texts are taken as a program would.
     while (NETRECEIVE_S("101").cStr()[0] != '\0') {

@@ -31,6 +31,14 @@ int ListenOnLoopback(uint16_t* port) {
 
 int ConnectToLoopback(uint16_t port) {
     const int connection = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Each connection comes from another address of 127/8: the host closes
+    // first and keeps every connection in TIME_WAIT for a minute, which
+    // from one address would use up the ephemeral ports within that minute.
+    static uint32_t connections = 0;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(0x7F000000u | (1 + connections++ % 0xFFFFFE));
+    ::bind(connection, reinterpret_cast<sockaddr*>(&local), sizeof local);
     sockaddr_in remote = LoopbackAddress(port);
     if (::connect(connection, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
         ::close(connection);
