@@ -42,7 +42,7 @@ class KvxTextModel {
   static constexpr int64_t kMaxMeshVertices = int64_t{1} << 22;
   // A model of real geometry lists every vertex of every frame and becomes
   // fewer than 2 vertices per byte of its file.
-  static constexpr int64_t kMaxMeshVerticesPerFileByte = 8;
+  static constexpr int64_t kMaxMeshVerticesPerFileByte = 4;
 
   char token[kTokenSize] = {};  // text of the last token read
   std::vector<KvxPolygon> polygons;

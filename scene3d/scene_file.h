@@ -21,7 +21,7 @@ constexpr int MaxSceneEntries = 4096;
 // The most packed vertices the objects of one scene hold together. A scene
 // may name one model many times, each object keeping its own copy, so a few
 // bytes of scene could otherwise ask for any multiple of a model.
-constexpr int64_t MaxSceneVertices = int64_t{1} << 20;
+constexpr int64_t MaxSceneVertices = int64_t{1} << 18;
 
 // Fills the empty `slot` with the scene's objects (each loaded, its triangle
 // lists and bounds built, its texture numbers made 0-based) and one texture

@@ -148,7 +148,7 @@ TEST_F(SceneFile, MissingOrDamagedSceneGivesAnEmptyLoadedScene) {
 // a model that would go past it is left empty, smaller ones after it still fit.
 TEST_F(SceneFile, RepeatedModelsStopAtTheScenesVertexLimit) {
   TempDir dir("scene_file");
-  constexpr int kVertices = 400000;
+  constexpr int kVertices = 100000;
   static_assert(3 * int64_t{kVertices} > MaxSceneVertices && 2 * int64_t{kVertices} < MaxSceneVertices, "");
   {
     // Every vertex a break code: much to hold, nothing to draw.
