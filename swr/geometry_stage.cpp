@@ -107,13 +107,25 @@ std::int32_t PlaneDistance(const ClipVertex& v, int plane)
     }
 }
 
+// One bit per plane (bit k for plane k) set where the test holds for the
+// vertex's distance to that plane.
+template <class Test>
+std::uint32_t PlaneBits(const ClipVertex& v, Test test)
+{
+    return static_cast<std::uint32_t>(test(WrapSub(v.w, v.x))) | static_cast<std::uint32_t>(test(WrapAdd(v.w, v.x))) << 1 |
+           static_cast<std::uint32_t>(test(WrapSub(v.w, v.y))) << 2 | static_cast<std::uint32_t>(test(WrapAdd(v.w, v.y))) << 3 |
+           static_cast<std::uint32_t>(test(WrapSub(v.w, v.z))) << 4 | static_cast<std::uint32_t>(test(WrapAdd(v.w, v.z))) << 5;
+}
+
 std::uint32_t Outcode(const ClipVertex& v)
 {
-    std::uint32_t code = 0;
-    for (int plane = 0; plane < 6; ++plane)
-        if (PlaneDistance(v, plane) < 0)
-            code |= 1u << plane;
-    return code;
+    return PlaneBits(v, [](std::int32_t d) { return d < 0; });
+}
+
+// The planes a vertex is outside of or lies on.
+std::uint32_t OnOrOutsideCode(const ClipVertex& v)
+{
+    return PlaneBits(v, [](std::int32_t d) { return d <= 0; });
 }
 
 // Distances this far apart (16.0) or more get the whole quotient: below it
@@ -189,6 +201,19 @@ void GeometryStage::clipTriangles()
         }
         if (polygon[0] < 0 || polygon[1] < 0 || polygon[2] < 0)
             continue;
+        const ClipVertex& a = vertices[polygon[0]];
+        const ClipVertex& b = vertices[polygon[1]];
+        const ClipVertex& c = vertices[polygon[2]];
+        // Wholly outside one plane: nothing of it can be left.
+        if ((Outcode(a) & Outcode(b) & Outcode(c)) != 0)
+            continue;
+        // Strictly inside every plane clipped against: the planes leave it
+        // as it is.
+        if (((OnOrOutsideCode(a) | OnOrOutsideCode(b) | OnOrOutsideCode(c)) & planes) == 0) {
+            for (int k = 0; k < 3; ++k)
+                indices[i + k] = polygon[k];
+            continue;
+        }
         bool full = false;
         for (int plane = 0; plane < 6 && n >= 3 && !full; ++plane) {
             if ((planes & (1u << plane)) == 0)
@@ -231,15 +256,11 @@ void GeometryStage::clipTriangles()
     }
 }
 
+// Every vertex of the batch is projected once, whether or not a primitive
+// still uses it: the ones clipping left out are never read again.
 void GeometryStage::project()
 {
-    bool done[BatchCapacity];
-    std::fill(done, done + vertexCount, false);
-    for (int i = 0; i < indexCount; ++i) {
-        const int index = indices[i];
-        if (index < 0 || index >= vertexCount || done[index])
-            continue;
-        done[index] = true;
+    for (int index = 0; index < vertexCount; ++index) {
         ClipVertex& v = vertices[index];
         const std::int32_t g = Reciprocal16(v.w);
         const std::int32_t nx = Mul16(v.x, g);
