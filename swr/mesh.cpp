@@ -119,6 +119,14 @@ void DrawArrays(int mode, int count, const float* data, int hasZ, int hasNormals
     target.hasNormals = scratch.hasNormals;
 }
 
+namespace {
+
+// Triangles handed to the geometry stage in one call at most (the count is
+// an int).
+constexpr std::size_t RunLimit = 1 << 20;
+
+} // namespace
+
 void DrawMesh(const Mesh& mesh)
 {
     if (mesh.indices.empty())
@@ -142,15 +150,26 @@ void DrawMesh(const Mesh& mesh)
     stage.combined = s.combined;
     stage.lightDirection = s.lightDirection;
 
+    // Runs of triangles whose indices all name mesh vertices go to the stage
+    // together; a triangle naming any other is skipped.
     const std::size_t triangles = mesh.indices.size() / 3;
     const auto vertexCount = static_cast<std::int64_t>(mesh.vertices.size());
-    for (std::size_t k = 0; k < triangles; ++k) {
+    auto valid = [&mesh, vertexCount](std::size_t k) {
         const std::int32_t* triangle = &mesh.indices[3 * k];
-        bool inside = true;
-        for (int i = 0; i < 3; ++i)
-            inside = inside && triangle[i] >= 0 && triangle[i] < vertexCount;
-        if (inside)
-            stage.drawTriangles(3, triangle);
+        return triangle[0] >= 0 && triangle[0] < vertexCount && triangle[1] >= 0 && triangle[1] < vertexCount &&
+               triangle[2] >= 0 && triangle[2] < vertexCount;
+    };
+    std::size_t k = 0;
+    while (k < triangles) {
+        if (!valid(k)) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k + 1;
+        while (end < triangles && valid(end) && end - k < RunLimit)
+            ++end;
+        stage.drawTriangles(static_cast<int>(3 * (end - k)), &mesh.indices[3 * k]);
+        k = end;
     }
 }
 
