@@ -11,6 +11,8 @@ namespace swr {
 inline std::int32_t ToFixed(float value)
 {
     const float scaled = value * 65536.0f;
+    if (scaled > -2147483648.0f && scaled < 2147483648.0f)
+        return static_cast<std::int32_t>(scaled);
     if (scaled != scaled)
         return 0;
     if (scaled >= 2147483648.0f)

@@ -87,20 +87,19 @@ void DrawArrays(int mode, int count, const float* data, int hasZ, int hasNormals
             v.b = ToFixed(in[2]);
             in += 4;
         }
-        if (mode == ModeTriangles) {
-            if (i % 3 == 2)
-                AppendTriangle(scratch.indices, i - 2, i - 1, i);
-        } else if (mode == ModeTriangleFan) {
-            if (i >= 2)
-                AppendTriangle(scratch.indices, 0, i - 1, i);
-        } else if (mode == ModeTriangleStrip) {
-            if (i >= 2) {
-                const int k = i - 2;
-                if (k % 2 == 0)
-                    AppendTriangle(scratch.indices, k, k + 1, k + 2);
-                else
-                    AppendTriangle(scratch.indices, k + 1, k, k + 2);
-            }
+    }
+    if (mode == ModeTriangles) {
+        for (int i = 2; i < count; i += 3)
+            AppendTriangle(scratch.indices, i - 2, i - 1, i);
+    } else if (mode == ModeTriangleFan) {
+        for (int i = 2; i < count; ++i)
+            AppendTriangle(scratch.indices, 0, i - 1, i);
+    } else if (mode == ModeTriangleStrip) {
+        for (int k = 0; k + 2 < count; ++k) {
+            if (k % 2 == 0)
+                AppendTriangle(scratch.indices, k, k + 1, k + 2);
+            else
+                AppendTriangle(scratch.indices, k + 1, k, k + 2);
         }
     }
 
