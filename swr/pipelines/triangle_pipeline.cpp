@@ -358,20 +358,29 @@ private:
                 rules.applyFlatColour(index, p, flat);
                 p.template step<Config, false>(step);
             }
-        } else if (Config::Color && step.r == 0 && step.g == 0 && step.b == 0) {
-            fill<false>(rules, first, last, p, step);
         } else {
-            fill<true>(rules, first, last, p, step);
+            // Values that do not change along the row (flat colour, a level
+            // polygon's depth) are not stepped: fewer registers in the loop.
+            const bool stepColour = !Config::Color || step.r != 0 || step.g != 0 || step.b != 0;
+            const bool stepDepth = !Config::Depth || step.z != 0;
+            if (stepColour && stepDepth)
+                fill<true, true>(rules, first, last, p, step);
+            else if (stepColour)
+                fill<true, false>(rules, first, last, p, step);
+            else if (stepDepth)
+                fill<false, true>(rules, first, last, p, step);
+            else
+                fill<false, false>(rules, first, last, p, step);
         }
     }
 
-    template <bool StepColour>
+    template <bool StepColour, bool StepDepth>
     static void fill(const PixelRules<Config>& rules, std::int32_t index, std::int32_t last, PixelValues p,
                      const PixelValues& step)
     {
         for (; index < last; ++index) {
             rules.apply(index, p);
-            p.template step<Config, StepColour>(step);
+            p.template step<Config, StepColour, StepDepth>(step);
         }
     }
 };
