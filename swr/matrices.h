@@ -1,6 +1,7 @@
 #pragma once
 // 4×4 matrices in 16.16, row-major (element (i, j) at 4i + j), acting on
 // column vectors.
+#include <cmath>
 #include <cstdint>
 
 namespace swr {
@@ -11,7 +12,7 @@ namespace swr {
 inline std::int32_t ToFixed(float value)
 {
     const float scaled = value * 65536.0f;
-    if (scaled > -2147483648.0f && scaled < 2147483648.0f)
+    if (std::fabs(scaled) < 2147483648.0f)
         return static_cast<std::int32_t>(scaled);
     if (scaled != scaled)
         return 0;

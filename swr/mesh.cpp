@@ -65,18 +65,27 @@ void DrawArrays(int mode, int count, const float* data, int hasZ, int hasNormals
     scratch.hasColors = hasColors;
     scratch.hasNormals = hasNormals;
 
+    // Drawn at once, the vertices' normals serve only when lighting is on and
+    // their texture coordinates only when a texture is bound: the ones that
+    // serve nothing are not taken in. A recorded mesh takes everything.
+    const RenderState& state = GlobalState();
+    const bool recording = state.currentMesh >= 0 && static_cast<std::size_t>(state.currentMesh) < state.meshes.size();
+    const bool takeNormals = hasNormals && (recording || state.lighting);
+    const bool takeTexCoords = hasTexCoords && (recording || state.texels);
+    const int normalFloats = hasNormals ? (hasZ ? 3 : 2) : 0;
     const float* in = data;
     for (int i = 0; i < count; ++i) {
         Vertex& v = scratch.vertices[static_cast<std::size_t>(i)];
         v.x = ToFixed(*in++);
         v.y = ToFixed(*in++);
         v.z = hasZ ? ToFixed(*in++) : 0;
-        if (hasNormals) {
-            v.nx = ToFixed(*in++);
-            v.ny = ToFixed(*in++);
-            v.nz = hasZ ? ToFixed(*in++) : 0;
+        if (takeNormals) {
+            v.nx = ToFixed(in[0]);
+            v.ny = ToFixed(in[1]);
+            v.nz = hasZ ? ToFixed(in[2]) : 0;
         }
-        if (hasTexCoords) {
+        in += normalFloats;
+        if (takeTexCoords) {
             v.u = ToFixed(in[0]);
             v.v = ToFixed(in[1]);
         }
@@ -104,7 +113,7 @@ void DrawArrays(int mode, int count, const float* data, int hasZ, int hasNormals
     }
 
     RenderState& s = GlobalState();
-    if (s.currentMesh < 0 || static_cast<std::size_t>(s.currentMesh) >= s.meshes.size()) {
+    if (!recording) {
         DrawMesh(scratch);
         return;
     }
