@@ -1,8 +1,9 @@
 // The benchmark's scenes must keep their pixels exactly: each frame's colour
 // and depth buffers against checksums of the frames the renderer drew when
-// the table was made. The pictures are kept in tests/swr/scene_frames for
-// viewing; set VO2V_SCENE_FRAMES to a folder to have the frames written there
-// (a frame that fails is written to the working folder).
+// the table was made. The textured-coloured frames are kept as pictures in
+// tests/swr/scene_frames for viewing; set VO2V_SCENE_FRAMES to a folder to
+// have every frame written there (a frame that fails is written to the
+// working folder, and its row printed for the table).
 #include <gtest/gtest.h>
 
 #include <cstdint>
