@@ -9,12 +9,14 @@
 //   (c) four full-screen textured quads (4× overdraw).
 // Coloured vertices vary in colour across each polygon unless the scene is
 // asked for one flat colour.
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "swr/fixed_point.h"
 #include "swr/front_end.h"
+#include "swr/matrices.h"
 
 namespace swr_scenes {
 
@@ -64,6 +66,12 @@ public:
     std::vector<std::uint16_t> colour, depth, display, texture;
 };
 
+// Sine and cosine from the renderer's own fixed-point table, so that the
+// scenes are the same bits on every machine (libm's float functions may
+// round differently from one to another).
+inline float Sin(float radians) { return static_cast<float>(FixSin(swr::ToFixed(radians))) / 65536.0f; }
+inline float Cos(float radians) { return static_cast<float>(FixCos(swr::ToFixed(radians))) / 65536.0f; }
+
 // A colour factor between 0.25 and 1.0 that varies with n.
 inline float Shade(int n) { return 0.25f + 0.25f * static_cast<float>(n % 4); }
 
@@ -73,7 +81,7 @@ inline void Quad2D(float cx, float cy, float half, float angle, const Pipeline& 
     float data[32];
     const int stride = p.colour ? 8 : 4;
     const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
-    const float c = std::cos(angle), s = std::sin(angle);
+    const float c = Cos(angle), s = Sin(angle);
     for (int i = 0; i < 4; ++i) {
         const float x = corners[i][0] * half, y = corners[i][1] * half;
         float* v = data + stride * i;
@@ -167,10 +175,10 @@ private:
     {
         const float major = 1.0f, minor = 0.4f;
         const float a = 2 * Pi * static_cast<float>(i) / Rings, b = 2 * Pi * static_cast<float>(j) / Sides;
-        const float nx = std::cos(a) * std::cos(b), ny = std::sin(a) * std::cos(b), nz = std::sin(b);
-        const float values[] = {(major + minor * std::cos(b)) * std::cos(a),
-                                (major + minor * std::cos(b)) * std::sin(a),
-                                minor * std::sin(b),
+        const float nx = Cos(a) * Cos(b), ny = Sin(a) * Cos(b), nz = Sin(b);
+        const float values[] = {(major + minor * Cos(b)) * Cos(a),
+                                (major + minor * Cos(b)) * Sin(a),
+                                minor * Sin(b),
                                 nx,
                                 ny,
                                 nz,
@@ -197,13 +205,13 @@ inline void SceneB(Screen& screen, const Pipeline& p, int frame, const Torus& to
     swr::Perspective(60.0f, 4.0f / 3.0f, 0.5f, 100.0f);
     const float angle = 0.02f * static_cast<float>(frame);
     swr::LoadIdentity();
-    swr::LookAt(4.5f * std::cos(angle), 1.2f, 4.5f * std::sin(angle), 0, 0, 0, 0, 1, 0);
+    swr::LookAt(4.5f * Cos(angle), 1.2f, 4.5f * Sin(angle), 0, 0, 0, 0, 1, 0);
     for (int k = 0; k < 8; ++k) {
         const float a = 2 * Pi * static_cast<float>(k) / 8;
-        const float c = std::cos(a * 3), s = std::sin(a * 3);
+        const float c = Cos(a * 3), s = Sin(a * 3);
         // Column-major: a rotation about x and a translation on a ring of radius 4.
-        const float m[16] = {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 4 * std::cos(a), 0.3f * static_cast<float>(k % 3),
-                             4 * std::sin(a), 1};
+        const float m[16] = {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 4 * Cos(a), 0.3f * static_cast<float>(k % 3),
+                             4 * Sin(a), 1};
         swr::PushMatrix();
         swr::MultMatrix(m);
         if (mesh >= 0)
