@@ -8,18 +8,6 @@
 
 namespace swr {
 
-std::int32_t ToFixed(float value)
-{
-    const float scaled = value * 65536.0f;
-    if (scaled != scaled)
-        return 0;
-    if (scaled >= 2147483648.0f)
-        return 0x7fffffff;
-    if (scaled <= -2147483648.0f)
-        return static_cast<std::int32_t>(0x80000000u);
-    return static_cast<std::int32_t>(scaled);
-}
-
 void IdentityMatrix(std::int32_t out[16])
 {
     std::memset(out, 0, 16 * sizeof(std::int32_t));
