@@ -27,6 +27,11 @@ thread_local uint64_t busyLastPoll = 0;
 thread_local uint64_t busyStart = 0;
 thread_local int busyPolls = 0;
 
+// Display-status reads in a row (any other poll or activity ends the row),
+// and from how many on the reads sleep to the next edge of the bit.
+thread_local int statusReads = 0;
+constexpr int kStatusReadsBeforeSleep = 3;
+
 void SleepHost(uint64_t micros) {
     struct timespec t;
     t.tv_sec = static_cast<time_t>(micros / 1000000);
@@ -72,12 +77,31 @@ uint64_t DeviceClock::Peek() const {
 }
 
 uint64_t DeviceClock::Poll() {
+    statusReads = 0;
     if (mode_ == ClockMode::Virtual) {
         if (OnMainThread()) return virtual_ += kVirtualPollStep;
         return virtual_;
     }
     ThrottleBusyLoop();
     return HostMonotonicMicros() - realStart_;
+}
+
+uint64_t DeviceClock::PollSyncStatus() {
+    if (mode_ == ClockMode::Virtual) return Poll();
+    const uint64_t now = HostMonotonicMicros();
+    const bool inRow = statusReads > 0 && now - busyLastPoll <= kBusyGap;
+    const int reads = inRow ? statusReads + 1 : 1;
+    if (reads < kStatusReadsBeforeSleep) {
+        const uint64_t deviceTime = Poll();
+        statusReads = reads;
+        return deviceTime;
+    }
+    SleepHost(MicrosToNextSyncEdge(now - realStart_));
+    // The wait is over: the next read starts a new row.
+    NoteActivity();
+    statusReads = 0;
+    busyLastPoll = HostMonotonicMicros();
+    return busyLastPoll - realStart_;
 }
 
 void DeviceClock::ThrottleBusyLoop() const {
@@ -94,7 +118,10 @@ void DeviceClock::ThrottleBusyLoop() const {
     busyLastPoll = now;
 }
 
-void DeviceClock::NoteActivity() { busyPolls = 0; }
+void DeviceClock::NoteActivity() {
+    busyPolls = 0;
+    statusReads = 0;
+}
 
 int64_t DeviceClock::WallMicros(uint64_t deviceTime) const {
     if (mode_ == ClockMode::Virtual)

@@ -33,6 +33,11 @@ public:
     // Device time in microseconds since the machine started, for a poll by
     // the program: moves the virtual clock, throttles busy loops on the real one.
     uint64_t Poll();
+    // Poll() for a read of the display status. On the real clock a read that
+    // follows another within a few microseconds, with nothing else done in
+    // between (a wait for the vertical-sync bit), sleeps until the bit next
+    // changes: the wait then costs the host next to nothing.
+    uint64_t PollSyncStatus();
     // The same without any side effect.
     uint64_t Peek() const;
 

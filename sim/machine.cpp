@@ -55,8 +55,11 @@ Machine& Machine::Instance() {
     return *machine;
 }
 
-uint64_t Machine::Poll() {
-    uint64_t now = clock_.Poll();
+uint64_t Machine::Poll() { return AfterPoll(clock_.Poll()); }
+
+uint64_t Machine::PollSyncStatus() { return AfterPoll(clock_.PollSyncStatus()); }
+
+uint64_t Machine::AfterPoll(uint64_t now) {
     if (!clock_.OnMainThread()) return now;
     if (display_.Update(now, registers_.DisplayAddress()) && window_) {
         window_->Present(display_.ShownFrame());

@@ -38,6 +38,8 @@ public:
     // read); on the main thread the refreshes and script commands due by
     // then happen first.
     uint64_t Poll();
+    // Poll() for a read of the display status (see DeviceClock::PollSyncStatus).
+    uint64_t PollSyncStatus();
     // A sleep of the program.
     void Sleep(uint64_t micros);
     // Lets the host window's keyboard and mouse reach the devices (called
@@ -51,6 +53,8 @@ public:
     bool CaptureShownFrame(const std::string& path);
 
 private:
+    // The refreshes and script commands due by a poll's device time.
+    uint64_t AfterPoll(uint64_t now);
     Machine();
     void RunDueCommands(uint64_t now);
 

@@ -103,7 +103,8 @@ void* MapPhysical(int memFd, uint32_t physical, size_t length) {
 
 uint16_t ReadRegister16(void* window, uint32_t offset) {
     Machine& m = Machine::Instance();
-    uint64_t now = m.Poll();
+    const bool status = SystemRegister(window, offset) && offset == sim::SystemRegisters::kDisplayStatus;
+    uint64_t now = status ? m.PollSyncStatus() : m.Poll();
     if (SystemRegister(window, offset)) return m.Registers().Read(offset, now);
     BadRegisterAccess("16-bit read", window, offset);
     return 0;

@@ -107,20 +107,35 @@ std::int32_t PlaneDistance(const ClipVertex& v, int plane)
     }
 }
 
+// Bit k set when the vertex is outside plane k (the sign bits of the
+// distances, gathered without branches).
 std::uint32_t Outcode(const ClipVertex& v)
 {
-    std::uint32_t code = 0;
-    for (int plane = 0; plane < 6; ++plane)
-        if (PlaneDistance(v, plane) < 0)
-            code |= 1u << plane;
-    return code;
+    auto outside = [](std::int32_t distance, int plane) {
+        return (static_cast<std::uint32_t>(distance) >> 31) << plane;
+    };
+    return outside(WrapSub(v.w, v.x), 0) | outside(WrapAdd(v.w, v.x), 1) | outside(WrapSub(v.w, v.y), 2) |
+           outside(WrapAdd(v.w, v.y), 3) | outside(WrapSub(v.w, v.z), 4) | outside(WrapAdd(v.w, v.z), 5);
 }
 
-// d / (d − e) in 8.24, d being the start vertex's distance.
+// Distances this far apart (16.0) or more get the whole quotient: below it
+// the 16.16 reciprocal of d − e holds as many bits as its Newton steps give.
+constexpr std::int64_t ReciprocalClipLimit = std::int64_t{1} << 20;
+
+// d / (d − e) in 8.24, d being the start vertex's distance. Close distances
+// take (R × d) >> 8 with R the 16.16 reciprocal of d − e; farther apart that
+// reciprocal keeps too few bits (a large triangle crossing the near plane
+// would lose a wedge), and the quotient is taken whole, rounded down.
 std::int32_t ClipParameter(std::int32_t d, std::int32_t e)
 {
-    const std::int32_t r = Reciprocal16(WrapSub(d, e));
-    return MulShift(r, d, 8);
+    const std::int64_t denominator = static_cast<std::int64_t>(d) - e;
+    if (denominator > -ReciprocalClipLimit && denominator < ReciprocalClipLimit)
+        return MulShift(Reciprocal16(Low32(denominator)), d, 8);
+    const std::int64_t numerator = static_cast<std::int64_t>(d) * (std::int64_t{1} << 24);
+    std::int64_t quotient = numerator / denominator;
+    if (numerator % denominator != 0 && (numerator < 0) != (denominator < 0))
+        --quotient;
+    return Low32(quotient);
 }
 
 std::int32_t Lerp(std::int32_t t, std::int32_t a, std::int32_t b)
@@ -156,102 +171,122 @@ int GeometryStage::clipLerp(std::int32_t t, int a, int b)
     return index;
 }
 
-void GeometryStage::clipTriangles()
+// Clips the polygon (three corners at first) against the planes set in
+// `planes`, in their order; the vertices it makes are appended to the batch.
+// Returns the number of corners left, 0 when the polygon would outgrow its
+// array or the batch is full.
+int GeometryStage::clipPolygon(std::uint32_t planes, int* polygon)
 {
-    const std::uint32_t planes = outcodeUnion();
-    if (planes == 0)
-        return;
-    constexpr int MaxPolygon = 3 + 6;
-    const int queued = indexCount;
-    for (int i = 0; i + 3 <= queued; i += 3) {
-        int polygon[MaxPolygon];
-        int clipped[MaxPolygon];
-        int n = 3;
-        for (int k = 0; k < 3; ++k) {
-            polygon[k] = indices[i + k];
-            indices[i + k] = -1;
-        }
-        if (polygon[0] < 0 || polygon[1] < 0 || polygon[2] < 0)
+    int clipped[MaxPolygon];
+    int n = 3;
+    for (int plane = 0; plane < 6 && n >= 3; ++plane) {
+        if ((planes & (1u << plane)) == 0)
             continue;
-        bool full = false;
-        for (int plane = 0; plane < 6 && n >= 3 && !full; ++plane) {
-            if ((planes & (1u << plane)) == 0)
-                continue;
-            int m = 0;
-            for (int j = 0; j < n && !full; ++j) {
-                const int prev = polygon[j];
-                const int cur = polygon[(j + 1) % n];
-                const std::int32_t dp = PlaneDistance(vertices[prev], plane);
-                const std::int32_t dc = PlaneDistance(vertices[cur], plane);
-                if (dp >= 0)
-                    clipped[m++] = prev;
-                if ((dc <= 0 && dp > 0) || (dp <= 0 && dc > 0)) {
-                    const int made = dc < 0 ? clipLerp(ClipParameter(dc, dp), cur, prev)
-                                            : clipLerp(ClipParameter(dp, dc), prev, cur);
-                    if (made < 0)
-                        full = true;
-                    else
-                        clipped[m++] = made;
-                }
+        int m = 0;
+        for (int j = 0; j < n; ++j) {
+            if (m + 2 > MaxPolygon)
+                return 0;
+            const int prev = polygon[j];
+            const int cur = polygon[(j + 1) % n];
+            const std::int32_t dp = PlaneDistance(vertices[prev], plane);
+            const std::int32_t dc = PlaneDistance(vertices[cur], plane);
+            if (dp >= 0)
+                clipped[m++] = prev;
+            // A vertex on the plane is kept as it is; it does not also
+            // start an edge vertex (that would be its own copy).
+            if ((dc <= 0 && dp > 0) || (dp < 0 && dc > 0)) {
+                const int made = dc < 0 ? clipLerp(ClipParameter(dc, dp), cur, prev)
+                                        : clipLerp(ClipParameter(dp, dc), prev, cur);
+                if (made < 0)
+                    return 0;
+                clipped[m++] = made;
             }
-            n = m;
-            std::copy(clipped, clipped + m, polygon);
         }
-        if (full || n < 3)
-            continue;
-        for (int k = 0; k < 3; ++k)
-            indices[i + k] = polygon[k];
-        for (int k = 3; k < n && indexCount + 3 <= BatchCapacity; ++k) {
-            indices[indexCount++] = polygon[0];
-            indices[indexCount++] = polygon[k - 1];
-            indices[indexCount++] = polygon[k];
-        }
+        n = m;
+        std::copy(clipped, clipped + m, polygon);
     }
+    return n;
 }
 
+// Every vertex of the batch is projected once, whether or not a primitive
+// still uses it: the ones clipping left out are never read again.
 void GeometryStage::project()
 {
-    bool done[BatchCapacity];
-    std::fill(done, done + vertexCount, false);
-    for (int i = 0; i < indexCount; ++i) {
-        const int index = indices[i];
-        if (index < 0 || index >= vertexCount || done[index])
-            continue;
-        done[index] = true;
+    for (int index = 0; index < vertexCount; ++index) {
         ClipVertex& v = vertices[index];
-        const std::int32_t g = Reciprocal16(v.w);
-        const std::int32_t nx = Mul16(v.x, g);
-        const std::int32_t ny = Mul16(v.y, g);
-        const std::int32_t nz = Mul16(v.z, g);
-        v.x = WrapAdd(centreX, WrapMul(nx, halfWidth)) >> 12;
-        v.y = WrapSub(centreY, WrapMul(ny, halfHeight)) >> 12;
-        v.z = WrapAdd(depthCentre, Mul16(nz, depthHalfRange));
+        projectPosition(v, v);
     }
 }
 
+void GeometryStage::projectPosition(const ClipVertex& in, ClipVertex& out) const
+{
+    const std::int32_t g = Reciprocal16(in.w);
+    const std::int32_t nx = Mul16(in.x, g);
+    const std::int32_t ny = Mul16(in.y, g);
+    const std::int32_t nz = Mul16(in.z, g);
+    out.x = WrapAdd(centreX, WrapMul(nx, halfWidth)) >> 12;
+    out.y = WrapSub(centreY, WrapMul(ny, halfHeight)) >> 12;
+    out.z = WrapAdd(depthCentre, Mul16(nz, depthHalfRange));
+}
+
+const ClipVertex& GeometryStage::projectedVertex(int index)
+{
+    ClipVertex& out = projected[index];
+    if (!projectedReady[index]) {
+        out = vertices[index];
+        projectPosition(vertices[index], out);
+        projectedReady[index] = 1;
+    }
+    return out;
+}
+
+void GeometryStage::drawCulled(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
+{
+    const std::int64_t cross = (static_cast<std::int64_t>(c.y) - b.y) * (static_cast<std::int64_t>(a.x) - b.x) -
+                               (static_cast<std::int64_t>(a.y) - b.y) * (static_cast<std::int64_t>(c.x) - b.x);
+    if (cross > 0) {
+        if (cullMode != 1)
+            rasterizer->drawTriangle(a, b, c);
+    } else if (cullMode != 2) {
+        rasterizer->drawTriangle(c, b, a);
+    }
+}
+
+// Each queued triangle in turn, as if it were a batch of its own: rejected
+// when wholly outside one plane, drawn as it is when inside all of them,
+// else clipped against the planes its corners are outside of and drawn as a
+// fan, the vertices clipping made discarded after it. Clip coordinates stay
+// in the batch for the triangles still to come; the projected copies are
+// made once per vertex.
 void GeometryStage::flushTriangles()
 {
-    clipTriangles();
-    project();
+    const int batchVertices = vertexCount;
+    std::fill(projectedReady, projectedReady + batchVertices, std::uint8_t{0});
+    std::uint32_t codes[BatchCapacity];
+    for (int v = 0; v < batchVertices; ++v)
+        codes[v] = Outcode(vertices[v]);
+    auto inBatch = [batchVertices](int index) { return index >= 0 && index < batchVertices; };
     for (int i = 0; i + 3 <= indexCount; i += 3) {
-        if (indices[i] == -1)
+        int polygon[MaxPolygon] = {indices[i], indices[i + 1], indices[i + 2]};
+        if (!inBatch(polygon[0]) || !inBatch(polygon[1]) || !inBatch(polygon[2]))
             continue;
-        const ClipVertex& a = vertices[indices[i]];
-        const ClipVertex& b = vertices[indices[i + 1]];
-        const ClipVertex& c = vertices[indices[i + 2]];
-        const std::int64_t cross =
-            (static_cast<std::int64_t>(c.y) - b.y) * (static_cast<std::int64_t>(a.x) - b.x) -
-            (static_cast<std::int64_t>(a.y) - b.y) * (static_cast<std::int64_t>(c.x) - b.x);
-        if (cross > 0) {
-            if (cullMode != 1)
-                rasterizer->drawTriangle(a, b, c);
-        } else if (cullMode != 2) {
-            rasterizer->drawTriangle(c, b, a);
+        const std::uint32_t ca = codes[polygon[0]], cb = codes[polygon[1]], cc = codes[polygon[2]];
+        if ((ca & cb & cc) != 0)
+            continue;
+        if ((ca | cb | cc) == 0) {
+            drawCulled(projectedVertex(polygon[0]), projectedVertex(polygon[1]), projectedVertex(polygon[2]));
+            continue;
         }
+        const int n = clipPolygon(ca | cb | cc, polygon);
+        for (int k = 2; k < n; ++k)
+            drawCulled(projectedVertex(polygon[0]), projectedVertex(polygon[k - 1]), projectedVertex(polygon[k]));
+        std::fill(projectedReady + batchVertices, projectedReady + vertexCount, std::uint8_t{0});
+        vertexCount = batchVertices;
     }
     vertexCount = 0;
     indexCount = 0;
 }
+
 
 void GeometryStage::clipLines()
 {

@@ -73,14 +73,27 @@ public:
     const std::int32_t* lightDirection = nullptr;
 
 private:
+    // Corners a triangle clipped by the six planes can have (at most one
+    // more per plane while it stays convex; room for rounding).
+    static constexpr int MaxPolygon = 3 + 2 * 6;
+
     void flushTriangles();
     void flushLines();
     void flushPoints();
-    void clipTriangles();
+    int clipPolygon(std::uint32_t planes, int* polygon);
     void clipLines();
     void clipPoints();
     void project();
+    void projectPosition(const ClipVertex& in, ClipVertex& out) const;
+    const ClipVertex& projectedVertex(int index);
+    // Hands a projected triangle to the rasterizer unless the cull mode drops it.
+    void drawCulled(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
     std::uint32_t outcodeUnion() const;
+
+    // Triangles keep the batch in clip coordinates and draw from projected
+    // copies, each made once, on first use.
+    ClipVertex projected[BatchCapacity];
+    std::uint8_t projectedReady[BatchCapacity];
 };
 
 // The assembly routine of a vertex format, indexed by T·4 + C·2 + L.

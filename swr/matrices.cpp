@@ -8,18 +8,6 @@
 
 namespace swr {
 
-std::int32_t ToFixed(float value)
-{
-    const float scaled = value * 65536.0f;
-    if (scaled != scaled)
-        return 0;
-    if (scaled >= 2147483648.0f)
-        return 0x7fffffff;
-    if (scaled <= -2147483648.0f)
-        return static_cast<std::int32_t>(0x80000000u);
-    return static_cast<std::int32_t>(scaled);
-}
-
 void IdentityMatrix(std::int32_t out[16])
 {
     std::memset(out, 0, 16 * sizeof(std::int32_t));
@@ -110,12 +98,13 @@ void PerspectiveMatrix(std::int32_t out[16], std::int32_t fovy, std::int32_t asp
 
 namespace {
 
+// Summed unsigned: three squares of up to 2^62 each overflow a signed sum.
 std::int64_t SquaredLength(const std::int32_t v[3])
 {
-    std::int64_t squared = 0;
+    std::uint64_t squared = 0;
     for (int k = 0; k < 3; ++k)
-        squared += static_cast<std::int64_t>(v[k]) * v[k];
-    return squared >> 16;
+        squared += static_cast<std::uint64_t>(static_cast<std::int64_t>(v[k]) * v[k]);
+    return static_cast<std::int64_t>(squared >> 16);
 }
 
 // Scales v to unit length with the reciprocal square root of its squared

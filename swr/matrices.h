@@ -1,13 +1,27 @@
 #pragma once
 // 4×4 matrices in 16.16, row-major (element (i, j) at 4i + j), acting on
 // column vectors.
+#include <cmath>
 #include <cstdint>
 
 namespace swr {
 
 // A float taken into 16.16: × 65536 in single precision, truncated toward
-// zero, saturated at the 32-bit limits (NaN gives 0).
-std::int32_t ToFixed(float value);
+// zero, saturated at the 32-bit limits (NaN gives 0). Inline: every streamed
+// vertex passes eleven values through it.
+inline std::int32_t ToFixed(float value)
+{
+    const float scaled = value * 65536.0f;
+    if (std::fabs(scaled) < 2147483648.0f)
+        return static_cast<std::int32_t>(scaled);
+    if (scaled != scaled)
+        return 0;
+    if (scaled >= 2147483648.0f)
+        return 0x7fffffff;
+    if (scaled <= -2147483648.0f)
+        return static_cast<std::int32_t>(0x80000000u);
+    return static_cast<std::int32_t>(scaled);
+}
 
 void IdentityMatrix(std::int32_t out[16]);
 // out = a × b, each element's four products summed in 64 bits before the shift.

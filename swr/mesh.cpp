@@ -65,18 +65,27 @@ void DrawArrays(int mode, int count, const float* data, int hasZ, int hasNormals
     scratch.hasColors = hasColors;
     scratch.hasNormals = hasNormals;
 
+    // Drawn at once, the vertices' normals serve only when lighting is on and
+    // their texture coordinates only when a texture is bound: the ones that
+    // serve nothing are not taken in. A recorded mesh takes everything.
+    const RenderState& state = GlobalState();
+    const bool recording = state.currentMesh >= 0 && static_cast<std::size_t>(state.currentMesh) < state.meshes.size();
+    const bool takeNormals = hasNormals && (recording || state.lighting);
+    const bool takeTexCoords = hasTexCoords && (recording || state.texels);
+    const int normalFloats = hasNormals ? (hasZ ? 3 : 2) : 0;
     const float* in = data;
     for (int i = 0; i < count; ++i) {
         Vertex& v = scratch.vertices[static_cast<std::size_t>(i)];
         v.x = ToFixed(*in++);
         v.y = ToFixed(*in++);
         v.z = hasZ ? ToFixed(*in++) : 0;
-        if (hasNormals) {
-            v.nx = ToFixed(*in++);
-            v.ny = ToFixed(*in++);
-            v.nz = hasZ ? ToFixed(*in++) : 0;
+        if (takeNormals) {
+            v.nx = ToFixed(in[0]);
+            v.ny = ToFixed(in[1]);
+            v.nz = hasZ ? ToFixed(in[2]) : 0;
         }
-        if (hasTexCoords) {
+        in += normalFloats;
+        if (takeTexCoords) {
             v.u = ToFixed(in[0]);
             v.v = ToFixed(in[1]);
         }
@@ -87,25 +96,24 @@ void DrawArrays(int mode, int count, const float* data, int hasZ, int hasNormals
             v.b = ToFixed(in[2]);
             in += 4;
         }
-        if (mode == ModeTriangles) {
-            if (i % 3 == 2)
-                AppendTriangle(scratch.indices, i - 2, i - 1, i);
-        } else if (mode == ModeTriangleFan) {
-            if (i >= 2)
-                AppendTriangle(scratch.indices, 0, i - 1, i);
-        } else if (mode == ModeTriangleStrip) {
-            if (i >= 2) {
-                const int k = i - 2;
-                if (k % 2 == 0)
-                    AppendTriangle(scratch.indices, k, k + 1, k + 2);
-                else
-                    AppendTriangle(scratch.indices, k + 1, k, k + 2);
-            }
+    }
+    if (mode == ModeTriangles) {
+        for (int i = 2; i < count; i += 3)
+            AppendTriangle(scratch.indices, i - 2, i - 1, i);
+    } else if (mode == ModeTriangleFan) {
+        for (int i = 2; i < count; ++i)
+            AppendTriangle(scratch.indices, 0, i - 1, i);
+    } else if (mode == ModeTriangleStrip) {
+        for (int k = 0; k + 2 < count; ++k) {
+            if (k % 2 == 0)
+                AppendTriangle(scratch.indices, k, k + 1, k + 2);
+            else
+                AppendTriangle(scratch.indices, k + 1, k, k + 2);
         }
     }
 
     RenderState& s = GlobalState();
-    if (s.currentMesh < 0 || static_cast<std::size_t>(s.currentMesh) >= s.meshes.size()) {
+    if (!recording) {
         DrawMesh(scratch);
         return;
     }
@@ -118,6 +126,14 @@ void DrawArrays(int mode, int count, const float* data, int hasZ, int hasNormals
     target.hasColors = scratch.hasColors;
     target.hasNormals = scratch.hasNormals;
 }
+
+namespace {
+
+// Triangles handed to the geometry stage in one call at most (the count is
+// an int).
+constexpr std::size_t RunLimit = 1 << 20;
+
+} // namespace
 
 void DrawMesh(const Mesh& mesh)
 {
@@ -142,15 +158,26 @@ void DrawMesh(const Mesh& mesh)
     stage.combined = s.combined;
     stage.lightDirection = s.lightDirection;
 
+    // Runs of triangles whose indices all name mesh vertices go to the stage
+    // together; a triangle naming any other is skipped.
     const std::size_t triangles = mesh.indices.size() / 3;
     const auto vertexCount = static_cast<std::int64_t>(mesh.vertices.size());
-    for (std::size_t k = 0; k < triangles; ++k) {
+    auto valid = [&mesh, vertexCount](std::size_t k) {
         const std::int32_t* triangle = &mesh.indices[3 * k];
-        bool inside = true;
-        for (int i = 0; i < 3; ++i)
-            inside = inside && triangle[i] >= 0 && triangle[i] < vertexCount;
-        if (inside)
-            stage.drawTriangles(3, triangle);
+        return triangle[0] >= 0 && triangle[0] < vertexCount && triangle[1] >= 0 && triangle[1] < vertexCount &&
+               triangle[2] >= 0 && triangle[2] < vertexCount;
+    };
+    std::size_t k = 0;
+    while (k < triangles) {
+        if (!valid(k)) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k + 1;
+        while (end < triangles && valid(end) && end - k < RunLimit)
+            ++end;
+        stage.drawTriangles(static_cast<int>(3 * (end - k)), &mesh.indices[3 * k]);
+        k = end;
     }
 }
 

@@ -3,6 +3,7 @@
 // and write (Z), texel fetch and colour key (T), colour combine (T, C, L),
 // colour write. The clip and scan-line tests belong to the walks that call
 // these rules.
+#include <cstddef>
 #include <cstdint>
 
 #include "swr/fixed_point.h"
@@ -12,7 +13,9 @@ namespace swr {
 
 // The values a pixel is drawn with: the depth value and the varyings. A
 // pipeline uses only the fields its configuration has; keeping them as named
-// scalars lets the inner loops hold them in registers.
+// scalars lets the inner loops hold them in registers. A textured pipeline
+// holds its colour factors already scaled to the texel fields they multiply
+// (red and blue × 8, green × 4, wrapping), which their steps keep exact.
 struct PixelValues {
     std::int32_t z = 0;
     std::int32_t u = 0, v = 0;
@@ -31,9 +34,10 @@ struct PixelValues {
             p.v = varyings[Config::USlot + 1];
         }
         if (Config::Color) {
-            p.r = varyings[Config::ColorSlot];
-            p.g = varyings[Config::ColorSlot + 1];
-            p.b = varyings[Config::ColorSlot + 2];
+            const int scale = Config::Texture ? 3 : 0;
+            p.r = WrapMul(varyings[Config::ColorSlot], 1 << scale);
+            p.g = WrapMul(varyings[Config::ColorSlot + 1], 1 << (Config::Texture ? 2 : 0));
+            p.b = WrapMul(varyings[Config::ColorSlot + 2], 1 << scale);
         }
         if (Config::Light)
             p.intensity = varyings[Config::IntensitySlot];
@@ -41,11 +45,11 @@ struct PixelValues {
     }
 
     // Adds the per-pixel steps d to the fields in use (wrapping). The colour
-    // may be left alone when its steps are known to be zero.
-    template <class Config, bool StepColour = true>
+    // and the depth may be left alone when their steps are known to be zero.
+    template <class Config, bool StepColour = true, bool StepDepth = true>
     void step(const PixelValues& d)
     {
-        if (Config::Depth)
+        if (Config::Depth && StepDepth)
             z = WrapAdd(z, d.z);
         if (Config::Texture) {
             u = WrapAdd(u, d.u);
@@ -69,7 +73,8 @@ public:
           textureWidth_(static_cast<std::uint32_t>(s.textureWidth)),
           columnScale_(static_cast<std::uint32_t>(s.textureWidth - 1)),
           rowScale_(static_cast<std::uint32_t>(s.textureHeight - 1)),
-          key_(s.colorKeyOn != 0 ? s.colorKey : NoKey)
+          key_(s.colorKeyOn != 0 ? s.colorKey : NoKey),
+          lastRow_(s.texels ? s.texels + static_cast<std::ptrdiff_t>(rowScale_) * textureWidth_ : nullptr)
     {
     }
 
@@ -131,13 +136,14 @@ public:
         colour_[i] = static_cast<std::uint16_t>((colour_[i] & keep) | (value & ~keep));
     }
 
+    // Row 0 of the texture is its top: v counts up from the last row.
     std::uint32_t fetch(std::int32_t u, std::int32_t v) const
     {
         const std::uint32_t uf = static_cast<std::uint32_t>(u) & 0xffff;
         const std::uint32_t vf = static_cast<std::uint32_t>(v) & 0xffff;
         const std::uint32_t column = (uf * columnScale_) >> 16;
-        const std::uint32_t row = rowScale_ - ((vf * rowScale_) >> 16);
-        return texels_[column + row * textureWidth_];
+        const std::uint32_t rowsUp = (vf * rowScale_) >> 16;
+        return lastRow_[static_cast<std::ptrdiff_t>(column) - static_cast<std::ptrdiff_t>(rowsUp * textureWidth_)];
     }
 
     // The RGB565 result of the configuration's combine; the three fields are
@@ -161,12 +167,14 @@ public:
         const auto g = static_cast<std::uint32_t>(p.g);
         const auto b = static_cast<std::uint32_t>(p.b);
         if (Config::Texture) {
-            const std::uint32_t r8 = (texel >> 11) << 3;
-            const std::uint32_t g8 = (texel >> 3) & 0xFC;
-            const std::uint32_t b8 = (texel & 0x1F) << 3;
+            // The 8-bit channels (c << 3, c << 2) times the factors, taken as
+            // the 5- and 6-bit fields times the prescaled factors.
+            const std::uint32_t r5 = texel >> 11;
+            const std::uint32_t g6 = (texel >> 5) & 0x3F;
+            const std::uint32_t b5 = texel & 0x1F;
             if (!Config::Light)
-                return (((r8 * r) >> 19) << 11) + (((g8 * g) >> 18) << 5) + ((b8 * b) >> 19);
-            const std::uint32_t rl = (r8 * r) >> 16, gl = (g8 * g) >> 16, bl = (b8 * b) >> 16;
+                return (((r5 * r) >> 19) << 11) + (((g6 * g) >> 18) << 5) + ((b5 * b) >> 19);
+            const std::uint32_t rl = (r5 * r) >> 16, gl = (g6 * g) >> 16, bl = (b5 * b) >> 16;
             return (((rl * i) >> 11) << 11) + (((gl * i) >> 10) << 5) + ((bl * i) >> 11);
         }
         if (!Config::Light)
@@ -187,6 +195,7 @@ private:
     std::uint32_t columnScale_;
     std::uint32_t rowScale_;
     std::uint32_t key_;
+    const std::uint16_t* lastRow_;
 };
 
 } // namespace swr

@@ -3,6 +3,7 @@
 // row filled inline with affine values or, while the rasterizer subdivides,
 // by the perspective span filler of the same configuration.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "swr/fixed_point.h"
@@ -21,12 +22,27 @@ namespace {
 // quantity of the set-up fits its 32-bit field.
 constexpr std::int32_t CoordinateLimit = 1 << 25;
 
-// floor(n / d) and the remainder, d > 0.
+// floor(n / d) and the remainder, d > 0. Operands within 32 bits (all of
+// them on a screen of ordinary size) are divided in 32 bits, far cheaper on
+// the hand-held's processor.
 void FloorDivMod64(std::int64_t n, std::int64_t d, std::int32_t* quotient, std::int32_t* remainder)
 {
     if (d <= 0) {
         *quotient = 0;
         *remainder = 0;
+        return;
+    }
+    if (n >= INT32_MIN && n <= INT32_MAX && d <= INT32_MAX) {
+        const auto n32 = static_cast<std::int32_t>(n);
+        const auto d32 = static_cast<std::int32_t>(d);
+        std::int32_t q = n32 / d32;
+        std::int32_t r = n32 % d32;
+        if (r < 0) {
+            --q;
+            r += d32;
+        }
+        *quotient = q;
+        *remainder = r;
         return;
     }
     std::int64_t q = n / d;
@@ -52,9 +68,10 @@ struct Edge {
     std::int32_t values[K > 0 ? K : 1] = {};
     std::int32_t steps[K > 0 ? K : 1] = {};
 
-    // Sets the edge up from (xa, ya) with values qa to (xb, yb).
+    // Sets the edge up from (xa, ya) with values qa to (xb, yb); the values
+    // are set up only `withValues` (a right edge needs none).
     void setUp(std::int32_t xa, std::int32_t ya, const std::int32_t* qa, std::int32_t xb, std::int32_t yb,
-               const Gradients<K>& g)
+               const Gradients<K>& g, bool withValues)
     {
         const std::int32_t first = (ya + 15) >> 4;
         y = first;
@@ -68,6 +85,8 @@ struct Edge {
         FloorDivMod64(static_cast<std::int64_t>(xa) * dy + dx * toRow + denom - 1, denom, &x, &xError);
         FloorDivMod64(16 * dx, denom, &xStep, &xRemStep);
         xDenom = static_cast<std::int32_t>(denom);
+        if (!withValues)
+            return;
         const std::int64_t toColumn = 16 * static_cast<std::int64_t>(x) - xa;
         for (int k = 0; k < K; ++k) {
             const std::int64_t across = (static_cast<std::int64_t>(g.ddx[k]) * toColumn) >> 4;
@@ -187,15 +206,17 @@ public:
         }
 
         const Sorted s = SortVertices(p0, p1, p2);
-        std::int32_t qTop[Slots] = {}, qMiddle[Slots] = {};
-        if (K > 0) {
-            Q::of(*s.top, qTop);
-            Q::of(*s.middle, qMiddle);
-        }
+        auto valuesOf = [&](const ClipVertex* v) -> const std::int32_t* {
+            return v == &p0 ? q0 : v == &p1 ? q1 : q2;
+        };
+        const std::int32_t* qTop = valuesOf(s.top);
+        const std::int32_t* qMiddle = valuesOf(s.middle);
+        // Only the left edges carry values: the long edge when the middle
+        // vertex is on the right, else the two short ones.
         Edge<K> longEdge, upper, lower;
-        longEdge.setUp(s.top->x, s.top->y, qTop, s.bottom->x, s.bottom->y, g);
-        upper.setUp(s.top->x, s.top->y, qTop, s.middle->x, s.middle->y, g);
-        lower.setUp(s.middle->x, s.middle->y, qMiddle, s.bottom->x, s.bottom->y, g);
+        longEdge.setUp(s.top->x, s.top->y, qTop, s.bottom->x, s.bottom->y, g, !s.middleLeft);
+        upper.setUp(s.top->x, s.top->y, qTop, s.middle->x, s.middle->y, g, s.middleLeft);
+        lower.setUp(s.middle->x, s.middle->y, qMiddle, s.bottom->x, s.bottom->y, g, s.middleLeft);
 
         SpanGradients spanGradients{};
         if (Perspective)
@@ -337,20 +358,29 @@ private:
                 rules.applyFlatColour(index, p, flat);
                 p.template step<Config, false>(step);
             }
-        } else if (Config::Color && step.r == 0 && step.g == 0 && step.b == 0) {
-            fill<false>(rules, first, last, p, step);
         } else {
-            fill<true>(rules, first, last, p, step);
+            // Values that do not change along the row (flat colour, a level
+            // polygon's depth) are not stepped: fewer registers in the loop.
+            const bool stepColour = !Config::Color || step.r != 0 || step.g != 0 || step.b != 0;
+            const bool stepDepth = !Config::Depth || step.z != 0;
+            if (stepColour && stepDepth)
+                fill<true, true>(rules, first, last, p, step);
+            else if (stepColour)
+                fill<true, false>(rules, first, last, p, step);
+            else if (stepDepth)
+                fill<false, true>(rules, first, last, p, step);
+            else
+                fill<false, false>(rules, first, last, p, step);
         }
     }
 
-    template <bool StepColour>
+    template <bool StepColour, bool StepDepth>
     static void fill(const PixelRules<Config>& rules, std::int32_t index, std::int32_t last, PixelValues p,
                      const PixelValues& step)
     {
         for (; index < last; ++index) {
             rules.apply(index, p);
-            p.template step<Config, StepColour>(step);
+            p.template step<Config, StepColour, StepDepth>(step);
         }
     }
 };

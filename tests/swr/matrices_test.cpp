@@ -166,6 +166,19 @@ TEST_F(Matrices, LookAtAgainstReference)
         EXPECT_EQ(state.modelView[0][i], 0) << i;
 }
 
+TEST_F(Matrices, LookAtFromTheEdgeOfTheNumberRangeKeepsUnitRows)
+{
+    // The view direction's squares add up past a signed 64-bit sum.
+    swr::LookAt(-32768, -32768, -32768, 0, 0, 0, 0, 0, 1);
+    const std::int32_t* m = state.modelView[0];
+    for (int row = 0; row < 3; ++row) {
+        double squared = 0;
+        for (int k = 0; k < 3; ++k)
+            squared += std::pow(m[row * 4 + k] / 65536.0, 2);
+        EXPECT_NEAR(squared, 1.0, 0.01) << "row " << row;
+    }
+}
+
 TEST_F(Matrices, StackMultiplyPushAndPop)
 {
     // Column-major translation by (2, 3, 4) and a scale by 2.

@@ -1,0 +1,97 @@
+# Shared set-up of scripts/fuzz and scripts/test's fuzz leg: the clang build
+# of the fuzz targets (build-fuzz/), their seeds and how one target is run.
+# Sourced after setup.sh, not run.
+
+VO2V_FUZZ_DIR=${VO2V_FUZZ_DIR:-"$VO2V_TOP/build-fuzz"}
+
+# The targets: one per fuzz/<target>.cpp.
+vo2v_fuzz_targets() {
+  local src
+  for src in "$VO2V_TOP"/fuzz/*.cpp; do basename "$src" .cpp; done
+}
+
+# Builds the game's data in build/ (the seeds come from it) and the fuzz
+# targets in build-fuzz/.
+vo2v_fuzz_build() {
+  cmake -S "$VO2V_TOP" -B "$VO2V_TOP/build" >/dev/null &&
+    cmake --build "$VO2V_TOP/build" -j "$VO2V_JOBS" --target game_data >/dev/null &&
+    CC=clang CXX=clang++ cmake -S "$VO2V_TOP" -B "$VO2V_FUZZ_DIR" -DVO2V_FUZZ=ON -DVO2V_TESTS=OFF \
+      -DVO2V_BENCH=OFF >/dev/null &&
+    cmake --build "$VO2V_FUZZ_DIR" -j "$VO2V_JOBS"
+}
+
+# Copies the named files (those that exist) into a folder, each behind an
+# optional prefix of bytes given as printf escapes.
+vo2v_seed_files() {
+  local dir=$1 prefix=$2; shift 2
+  local file
+  for file in "$@"; do
+    [ -f "$file" ] || continue
+    { printf "$prefix"; cat "$file"; } >"$dir/$(basename "$file")"
+  done
+}
+
+# Fills build-fuzz/seeds/<target>/ from the game's data in build/bin and the
+# small hand-made inputs in fuzz/seeds/<target>/.
+vo2v_fuzz_seeds() {
+  local target=$1
+  local bin="$VO2V_TOP/build/bin" dir="$VO2V_FUZZ_DIR/seeds/$target"
+  rm -rf "$dir" && mkdir -p "$dir"
+  [ -d "$VO2V_TOP/fuzz/seeds/$target" ] && cp "$VO2V_TOP/fuzz/seeds/$target"/* "$dir"/ 2>/dev/null
+  case $target in
+    bmp) vo2v_seed_files "$dir" "" "$bin"/*.bmp ;;
+    png) vo2v_seed_files "$dir" "" "$bin"/grafica/*.png ;;
+    picture_texture) vo2v_seed_files "$dir" "" "$bin"/smalfont.bmp "$bin"/grafica/7k_omino.png "$bin"/grafica/7k_mele.png ;;
+    font_picture) vo2v_seed_files "$dir" "" "$bin"/smalfont.bmp "$bin"/grafica/fa_giallo.png ;;
+    archive) vo2v_seed_files "$dir" "" "$bin"/VO2V_7KR.bnx ;;
+    codec)
+      vo2v_seed_files "$dir" '\x80' "$bin"/7k1.lvl
+      vo2v_seed_files "$dir" '\x81' "$bin"/7k_pa.lvl
+      { printf '\x00'; head -c 2000 "$bin"/VO2V_7KR.bnx; } >"$dir/archive_head" 2>/dev/null ;;
+    line_file) vo2v_seed_files "$dir" "" "$VO2V_TOP"/tools/levels/7k1.txt ;;
+    channel_reads) vo2v_seed_files "$dir" '\x0a\x00\x01\x02\x03\x04\x0c\x05\x06\x07\x2c' "$bin"/7k_pa.lvl ;;
+    level_file) vo2v_seed_files "$dir" "" "$bin"/7k[1-8].lvl ;;
+    high_scores) vo2v_seed_files "$dir" "" "$bin"/7k_pa.lvl ;;
+    input_script) vo2v_seed_files "$dir" "" "$VO2V_TOP"/game/demo/*.input ;;
+  esac
+  return 0
+}
+
+# vo2v_fuzz_run <target> <seconds> [libFuzzer options...]: runs the target
+# over its regression inputs and seeds, then fuzzes until the time is up,
+# keeping what it finds new in build-fuzz/corpus/<target>/ and a failing
+# input as build-fuzz/findings/<target>/crash-* (or leak-, timeout-, oom-).
+vo2v_fuzz_run() {
+  local target=$1 seconds=$2; shift 2
+  local corpus="$VO2V_FUZZ_DIR/corpus/$target" findings="$VO2V_FUZZ_DIR/findings/$target"
+  local inputs=("$corpus" "$VO2V_FUZZ_DIR/seeds/$target")
+  [ -d "$VO2V_TOP/fuzz/regressions/$target" ] && inputs+=("$VO2V_TOP/fuzz/regressions/$target")
+  mkdir -p "$corpus" "$findings"
+  vo2v_fuzz_seeds "$target"
+  "$VO2V_FUZZ_DIR/bin/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
+    -malloc_limit_mb=1024 -max_len=65536 -close_fd_mask=1 -print_final_stats=1 \
+    -artifact_prefix="$findings/" "$@" "${inputs[@]}"
+}
+
+# vo2v_fuzz_all <seconds> <parallel runs> [libFuzzer options...]: runs every
+# target as vo2v_fuzz_run does, that many at a time, each logging to
+# build-fuzz/logs/<target>.log; prints one line a target and the end of the
+# log of each that failed. Non-zero when one failed.
+vo2v_fuzz_all() {
+  local seconds=$1 parallel=$2; shift 2
+  local logs="$VO2V_FUZZ_DIR/logs" status=0 target
+  mkdir -p "$logs"
+  rm -f "$logs"/*.failed
+  export -f vo2v_fuzz_run vo2v_fuzz_seeds vo2v_seed_files
+  export VO2V_TOP VO2V_FUZZ_DIR
+  vo2v_fuzz_targets | xargs -P "$parallel" -I{} bash -c \
+    'if vo2v_fuzz_run {} "$@" >"'"$logs"'/{}.log" 2>&1; then echo "ok   {}"; else echo "FAIL {}"; touch "'"$logs"'/{}.failed"; fi' \
+    _ "$seconds" "$@"
+  for target in $(vo2v_fuzz_targets); do
+    [ -f "$logs/$target.failed" ] || continue
+    echo "== $target failed; the end of $logs/$target.log:"
+    tail -n 40 "$logs/$target.log"
+    status=1
+  done
+  return $status
+}
