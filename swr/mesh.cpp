@@ -98,8 +98,10 @@ void DrawArrays(int mode, int count, const float* data, int hasZ, int hasNormals
         }
     }
     if (mode == ModeTriangles) {
-        for (int i = 2; i < count; i += 3)
-            AppendTriangle(scratch.indices, i - 2, i - 1, i);
+        // Every whole triple of vertices, in order: the indices run 0, 1, 2, ...
+        scratch.indices.resize(static_cast<std::size_t>(count / 3 * 3));
+        for (std::size_t i = 0; i < scratch.indices.size(); ++i)
+            scratch.indices[i] = static_cast<std::int32_t>(i);
     } else if (mode == ModeTriangleFan) {
         for (int i = 2; i < count; ++i)
             AppendTriangle(scratch.indices, 0, i - 1, i);
