@@ -66,15 +66,21 @@ ClipVertex* GeometryStage::newVertex()
     return &vertices[vertexCount++];
 }
 
-int GeometryStage::addIndex(int index)
+int GeometryStage::flushCount() const
+{
+    return mode == Triangles ? TriangleFlushCount
+           : mode == Lines   ? LineFlushCount
+           : mode == Points  ? PointFlushCount
+                             : BatchCapacity;
+}
+
+int GeometryStage::addIndex(int index) { return addIndex(index, flushCount()); }
+
+int GeometryStage::addIndex(int index, int limit)
 {
     if (indexCount >= BatchCapacity)
         return 0;
     indices[indexCount++] = index;
-    const int limit = mode == Triangles ? TriangleFlushCount
-                      : mode == Lines   ? LineFlushCount
-                      : mode == Points  ? PointFlushCount
-                                        : BatchCapacity;
     if (indexCount > limit && (mode == Triangles || mode == Lines || mode == Points)) {
         flush();
         return 1;
@@ -109,7 +115,7 @@ std::int32_t PlaneDistance(const ClipVertex& v, int plane)
 
 // Bit k set when the vertex is outside plane k (the sign bits of the
 // distances, gathered without branches).
-std::uint32_t Outcode(const ClipVertex& v)
+inline std::uint32_t Outcode(const ClipVertex& v)
 {
     auto outside = [](std::int32_t distance, int plane) {
         return (static_cast<std::uint32_t>(distance) >> 31) << plane;
@@ -363,12 +369,13 @@ void TransformVertex(const void* const* attributes, ClipVertex* out, const std::
                      const std::int32_t* light)
 {
     const Vertex& in = *static_cast<const Vertex*>(attributes[0]);
+    // The translation's product r[3] × 1.0 is r[3] moved up 16 bits.
     auto row = [&in, m](int i) {
         const std::int32_t* r = m + 4 * i;
         const std::uint64_t sum = static_cast<std::uint64_t>(static_cast<std::int64_t>(r[0]) * in.x) +
                                   static_cast<std::uint64_t>(static_cast<std::int64_t>(r[1]) * in.y) +
                                   static_cast<std::uint64_t>(static_cast<std::int64_t>(r[2]) * in.z) +
-                                  static_cast<std::uint64_t>(static_cast<std::int64_t>(r[3]) * 0x10000);
+                                  (static_cast<std::uint64_t>(static_cast<std::int64_t>(r[3])) << 16);
         return Low32(static_cast<std::int64_t>(sum) >> 16);
     };
     out->x = row(0);
@@ -410,6 +417,7 @@ void GeometryStage::assemble(int count, const int* list)
     emptyCache();
     begin();
     const auto* base = static_cast<const unsigned char*>(attribs[0].base);
+    const int limit = flushCount();
     for (int i = 0; i < count; ++i) {
         const int a = list[i];
         CacheEntry& e = cache[a & 15];
@@ -424,7 +432,7 @@ void GeometryStage::assemble(int count, const int* list)
             TransformVertex<T, C, L>(record, c, combined, lightDirection);
             e = {a, batchIndex};
         }
-        if (addIndex(e.batchIndex))
+        if (addIndex(e.batchIndex, limit))
             emptyCache();
     }
     flush();

@@ -44,6 +44,10 @@ public:
     // Appends an index; returns 1 when the batch was flushed. An index that
     // does not fit the batch is refused (the batch is flushed first).
     int addIndex(int index);
+    // The same with the mode's flush count already looked up.
+    int addIndex(int index, int limit);
+    // Index count above which the current mode's batch is flushed.
+    int flushCount() const;
     void flush();
     // Appends a vertex between a and b at t (8.24); returns its index, or −1
     // when the batch has no room.

@@ -1,7 +1,9 @@
 #include "swr/mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <utility>
 
 #include "swr/fixed_point.h"
 #include "swr/front_end.h"
@@ -50,6 +52,50 @@ void AppendTriangle(std::vector<std::int32_t>& indices, int a, int b, int c)
     indices.push_back(c);
 }
 
+// Converts count interleaved float vertices to 16.16, the layout fixed at
+// compile time so that the loop tests no flags: position (x, y and z when
+// HasZ), the normal's normalFloats (taken only when Normals), u and v (taken
+// only when TexCoords), then r, g, b, a when Colors.
+template <bool HasZ, bool Normals, bool TexCoords, bool Colors>
+void ConvertVertices(const float* in, int count, int normalFloats, Vertex* out)
+{
+    for (int i = 0; i < count; ++i) {
+        Vertex& v = out[i];
+        v.x = ToFixed(in[0]);
+        v.y = ToFixed(in[1]);
+        v.z = HasZ ? ToFixed(in[2]) : 0;
+        in += HasZ ? 3 : 2;
+        if (Normals) {
+            v.nx = ToFixed(in[0]);
+            v.ny = ToFixed(in[1]);
+            v.nz = HasZ ? ToFixed(in[2]) : 0;
+        }
+        in += normalFloats;
+        if (TexCoords) {
+            v.u = ToFixed(in[0]);
+            v.v = ToFixed(in[1]);
+        }
+        in += 2;
+        if (Colors) {
+            v.r = ToFixed(in[0]);
+            v.g = ToFixed(in[1]);
+            v.b = ToFixed(in[2]);
+            in += 4;
+        }
+    }
+}
+
+using ConvertRoutine = void (*)(const float*, int, int, Vertex*);
+
+template <std::size_t... I>
+constexpr std::array<ConvertRoutine, 16> MakeConvertRoutines(std::index_sequence<I...>)
+{
+    return {&ConvertVertices<((I >> 3) & 1) != 0, ((I >> 2) & 1) != 0, ((I >> 1) & 1) != 0, (I & 1) != 0>...};
+}
+
+// Indexed by HasZ·8 + Normals·4 + TexCoords·2 + Colors.
+constexpr std::array<ConvertRoutine, 16> ConvertRoutines = MakeConvertRoutines(std::make_index_sequence<16>());
+
 } // namespace
 
 void DrawArrays(int mode, int count, const float* data, int hasZ, int hasNormals, int hasTexCoords, int hasColors)
@@ -73,33 +119,13 @@ void DrawArrays(int mode, int count, const float* data, int hasZ, int hasNormals
     const bool takeNormals = hasNormals && (recording || state.lighting);
     const bool takeTexCoords = hasTexCoords && (recording || state.texels);
     const int normalFloats = hasNormals ? (hasZ ? 3 : 2) : 0;
-    const float* in = data;
-    for (int i = 0; i < count; ++i) {
-        Vertex& v = scratch.vertices[static_cast<std::size_t>(i)];
-        v.x = ToFixed(*in++);
-        v.y = ToFixed(*in++);
-        v.z = hasZ ? ToFixed(*in++) : 0;
-        if (takeNormals) {
-            v.nx = ToFixed(in[0]);
-            v.ny = ToFixed(in[1]);
-            v.nz = hasZ ? ToFixed(in[2]) : 0;
-        }
-        in += normalFloats;
-        if (takeTexCoords) {
-            v.u = ToFixed(in[0]);
-            v.v = ToFixed(in[1]);
-        }
-        in += 2;
-        if (hasColors) {
-            v.r = ToFixed(in[0]);
-            v.g = ToFixed(in[1]);
-            v.b = ToFixed(in[2]);
-            in += 4;
-        }
-    }
+    const int layout = (hasZ ? 8 : 0) + (takeNormals ? 4 : 0) + (takeTexCoords ? 2 : 0) + (hasColors ? 1 : 0);
+    ConvertRoutines[static_cast<std::size_t>(layout)](data, count, normalFloats, scratch.vertices.data());
     if (mode == ModeTriangles) {
-        for (int i = 2; i < count; i += 3)
-            AppendTriangle(scratch.indices, i - 2, i - 1, i);
+        // Every whole triple of vertices, in order: the indices run 0, 1, 2, ...
+        scratch.indices.resize(static_cast<std::size_t>(count / 3 * 3));
+        for (std::size_t i = 0; i < scratch.indices.size(); ++i)
+            scratch.indices[i] = static_cast<std::int32_t>(i);
     } else if (mode == ModeTriangleFan) {
         for (int i = 2; i < count; ++i)
             AppendTriangle(scratch.indices, 0, i - 1, i);
