@@ -47,3 +47,8 @@ set(VO2V_LINK_STATIC ON CACHE BOOL "Link every library that comes as a static on
 
 find_program(VO2V_QEMU_ARM qemu-arm REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VO2V_QEMU_ARM};-L;${VO2V_ARM_SYSROOT})
+
+# No debug information: the emulated builds compile in far less time, and the
+# card gets a smaller program.
+set(CMAKE_C_FLAGS_RELWITHDEBINFO_INIT "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO_INIT "-O2 -DNDEBUG")
