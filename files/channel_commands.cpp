@@ -58,7 +58,7 @@ bool Read(double number, void* bytes, size_t count) {
     FileChannel* channel = Channel(number);
     FILE* file = OpenFile(channel);
     if (!file) return false;
-    channel->position += int(count);
+    channel->advance(count);
     if (fread(bytes, 1, count, file) == count) return true;
     FailWithError(kErrorFile);
     return false;
@@ -140,14 +140,14 @@ void READSTRING(double number, DynString& text, double count) {
     // A count past the file's end fails before anything is allocated.
     const int64_t left = int64_t(channel->size) - channel->position;
     if (int64_t(n) > left) {
-        channel->position += int(n > uint32_t(INT32_MAX) ? INT32_MAX : n);
+        channel->advance(n);
         FailWithError(kErrorFile);
         return;
     }
     char* bytes = text.buffer(n);
     if (text.capacity <= n) return;  // the string reported the failed allocation
     memset(bytes, 0, size_t(n) + 1);
-    channel->position += int(n);
+    channel->advance(n);
     const bool complete = fread(bytes, 1, n, channel->file) == n;
     text.recountLength();
     if (!complete) FailWithError(kErrorFile);

@@ -36,7 +36,7 @@ LineStatus FileChannel::readLine(char* line) {
     while (total < kLineLength) {
         const int ask = kLineLength - total < kChunk ? kLineLength - total : kChunk;
         const int got = int(fread(line + total, 1, size_t(ask), file));
-        position += got;
+        advance(uint64_t(got));
         // No byte at all is the end of the file; after some bytes, the end of the
         // last line.
         if (got == 0) return total == 0 ? LineStatus::EndOfFile : LineStatus::Complete;

@@ -3,6 +3,8 @@
 // files; and the line reader they all share.
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 // Bytes of one line read at a time; the line buffer needs one more for the
@@ -25,6 +27,13 @@ struct FileChannel {
     bool openRead(const char* name);
     // Closes the file, if one is open, and clears the record.
     void close();
+    // Counts `count` more bytes as consumed. The count stops at the largest
+    // int, which no file's size exceeds, so a read asking far past the end
+    // still leaves the channel at its end.
+    void advance(uint64_t count) {
+        const uint64_t room = uint64_t(INT_MAX - position);
+        position = count >= room ? INT_MAX : position + int(count);
+    }
 
     // Reads one line into `line` (kLineLength + 1 bytes) in chunks of 64 bytes,
     // seeking back to just after the LF. The text ends at its first NUL.

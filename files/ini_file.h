@@ -15,7 +15,10 @@ struct IniKey {
 
 struct IniSection {
     DynString name;
-    GrowArray<IniKey> keys{128, 512};
+    // Room for 32 keys first: every section a file names gets its own key
+    // list, and a first room of 512 keys (16 KB) for each section line of a
+    // few bytes would let a small file take far more memory than it holds.
+    GrowArray<IniKey> keys{128, 32};
 };
 
 class IniFile {

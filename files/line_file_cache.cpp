@@ -1,5 +1,6 @@
 #include "files/line_file_cache.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,39 +34,92 @@ bool SkipLineFeed(FILE* file) {
 
 bool ValidLine(int n) { return n >= 0 && n < LineFileCacheRecord::kMaxLines; }
 
+void WriteLine(FILE* file, const char* text) {
+    fwrite(text, 1, strlen(text), file);
+    fwrite("\r\n", 1, 2, file);
+}
+
+// Whether the last of the file's `size` bytes is an LF; the position is kept.
+bool EndsWithLineFeed(FILE* file, int size) {
+    const long position = ftell(file);
+    const bool lineFeed = fseek(file, long(size) - 1, SEEK_SET) == 0 && fgetc(file) == '\n';
+    fseek(file, position, SEEK_SET);
+    return lineFeed;
+}
+
+// Reads the whole file into `bytes`; what cannot be read stays out.
+void KeepWholeFile(FileChannel& reader, std::vector<char>& bytes) {
+    bytes.resize(size_t(reader.size));
+    fseek(reader.file, 0, SEEK_SET);
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), reader.file));
+}
+
 }  // namespace
 
 void LineFileCacheRecord::writeBack() {
     if (fileName[0] == '\0' || !dirty) return;
-    if (truncated) {
-        printf("can't write back %s: it has more or longer lines than the cache holds\n", fileName);
-        return;
-    }
     FILE* file = OpenForWriting(fileName);
     if (!file) return;
-    for (int k = 0; k <= highestLine; ++k) {
-        fwrite(lines[k], 1, strlen(lines[k]), file);
-        fwrite("\r\n", 1, 2, file);
+    if (truncated) {
+        writeOverKeptFile(file);
+    } else {
+        for (int k = 0; k <= highestLine; ++k) WriteLine(file, lines[k]);
     }
     fclose(file);
+}
+
+// A cut piece of a long line is followed by the rest of that line, which
+// reads as the next line: only a line that ends with the file needs a line
+// end before anything written after it.
+void LineFileCacheRecord::writeOverKeptFile(FILE* file) const {
+    const auto writeKept = [&](int from, int to) {
+        const size_t size = keptFile.size();
+        const size_t start = size_t(from) < size ? size_t(from) : size;
+        const size_t end = size_t(to) < size ? size_t(to) : size;
+        if (end > start) fwrite(keptFile.data() + start, 1, end - start, file);
+    };
+    const int last = highestLine > loadedLines - 1 ? highestLine : loadedLines - 1;
+    bool open = false;
+    for (int k = 0; k <= last; ++k) {
+        if (k < loadedLines && !changed[k]) {
+            writeKept(lineStart[k], lineStart[k + 1]);
+            open = k == loadedLines - 1 && lastLineUnended;
+            continue;
+        }
+        if (open) fwrite("\r\n", 1, 2, file);
+        open = false;
+        WriteLine(file, lines[k]);
+    }
+    writeKept(lineStart[loadedLines], INT_MAX);
 }
 
 bool LineFileCacheRecord::load(const char* path) {
     FileChannel reader;
     if (!reader.openRead(path)) return false;
     char line[kLineLength + 1];
+    LineStatus lastStatus = LineStatus::EndOfFile;
     for (int k = 0; k < kMaxLines; ++k) {
+        lineStart[k] = reader.position;
         const LineStatus status = reader.readLine(line);
         if (status == LineStatus::EndOfFile) break;
+        lastStatus = status;
         // A line of 1,023 characters fills the reader with its CR; its LF follows.
-        if (status == LineStatus::Cut &&
-            !(line[kLineSize - 1] == '\r' && SkipLineFeed(reader.file)))
-            truncated = 1;
+        if (status == LineStatus::Cut) {
+            if (line[kLineSize - 1] == '\r' && SkipLineFeed(reader.file))
+                reader.advance(1);
+            else
+                truncated = 1;
+        }
         memcpy(lines[k], line, kLineSize - 1);
         lines[k][kLineSize - 1] = '\0';
         highestLine = k;
+        loadedLines = k + 1;
     }
+    lineStart[loadedLines] = reader.position;
+    lastLineUnended = lastStatus == LineStatus::Complete && reader.position == reader.size &&
+                      !EndsWithLineFeed(reader.file, reader.size);
     if (reader.readLine(line) != LineStatus::EndOfFile) truncated = 1;
+    if (truncated) KeepWholeFile(reader, keptFile);
     reader.close();
     return true;
 }
@@ -76,6 +130,11 @@ double LineFileCacheRecord::select(const char* name) {
     memset(lines, 0, sizeof lines);
     dirty = 0;
     truncated = 0;
+    memset(changed, 0, sizeof changed);
+    loadedLines = 0;
+    lineStart[0] = 0;
+    lastLineUnended = 0;
+    std::vector<char>().swap(keptFile);
     highestLine = 0;
     fileName[0] = '\0';
     if (!name) return 0.0;
@@ -122,6 +181,7 @@ void PUTDATALINE(const DynString& file, double n, const DynString& text) {
     strncpy(LineFileCache.lines[line], text.cStr(), LineFileCacheRecord::kLineSize - 1);
     LineFileCache.lines[line][LineFileCacheRecord::kLineSize - 1] = '\0';
     if (line > LineFileCache.highestLine) LineFileCache.highestLine = line;
+    LineFileCache.changed[line] = 1;
     LineFileCache.dirty = 1;
 }
 

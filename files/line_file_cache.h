@@ -3,6 +3,10 @@
 // another file writes the cached one back when it was changed.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
 #include "core/dyn_string.h"
 
 class LineFileCacheRecord {
@@ -21,11 +25,20 @@ public:
     int highestLine;
     uint8_t dirty;
     // Set when the loaded file had more lines, or longer ones, than the cache
-    // holds: writing it back would lose them, so it is not written back.
+    // holds. Such a file is kept whole, and writing it back writes the lines
+    // the program changed over it, so that nothing of it is lost.
     uint8_t truncated;
+    uint8_t changed[kMaxLines];       // per line, set by PUTDATALINE
+    int loadedLines;                  // lines read from the file
+    int lineStart[kMaxLines + 1];     // where each read line starts in it; then its end
+    uint8_t lastLineUnended;          // the last line read ends with the file, not a line end
+    std::vector<char> keptFile;       // the whole file, only when truncated
 
 private:
     void writeBack();
+    // Writes the kept file with the changed lines in place of their old text
+    // and any line put past its end after it.
+    void writeOverKeptFile(FILE* file) const;
     bool load(const char* path);
 };
 

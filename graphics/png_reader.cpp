@@ -15,6 +15,21 @@ png_structp PngRead = nullptr;
 png_infop PngInfo = nullptr;
 PngStream* PngInput = nullptr;
 
+// Deflate makes no more than 1,032 bytes of a byte of its stream: a match of
+// 258 bytes takes at least a bit for its length and one for its distance.
+constexpr uint64_t kMaxDeflateExpansion = 1032;
+
+// Whether the rest of the file can hold the picture's compressed rows at
+// all. A header that claims more is refused before any buffer is sized by
+// it; libpng would only fail on the missing data after the buffers were
+// taken.
+bool RestHoldsPicture(png_structp png, png_infop info, const PngStream& stream) {
+    const uint64_t bits = uint64_t{png_get_image_width(png, info)} * png_get_image_height(png, info) *
+                          png_get_channels(png, info) * png_get_bit_depth(png, info);
+    const long rest = stream.size - stream.consumed;
+    return rest > 0 && bits / 8 <= uint64_t(rest) * kMaxDeflateExpansion;
+}
+
 }  // namespace
 
 void PngReadData(png_structp png, png_bytep data, png_size_t length) {
@@ -59,6 +74,10 @@ int OpenPngReader(const char* file, int32_t* width, int32_t* height, int32_t* ro
     }
 
     png_read_info(PngRead, PngInfo);
+    if (!RestHoldsPicture(PngRead, PngInfo, *PngInput)) {
+        ClosePngReader();
+        return 0;
+    }
     int colourType = png_get_color_type(PngRead, PngInfo);
     int bitDepth = png_get_bit_depth(PngRead, PngInfo);
     if (colourType == PNG_COLOR_TYPE_PALETTE || (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) ||

@@ -31,6 +31,9 @@ enum Error : int {
     kTimedOut = 311,
     kMutexFailed = 312,
     kThreadFailed = 313,
+    // The system ran short of descriptors or memory for a new connection;
+    // the connection waits, and a later accept may succeed.
+    kOutOfResources = 314,
 };
 
 // The last error recorded on the calling thread (kNoError when none yet).

@@ -90,6 +90,21 @@ bool RemoveFromGroup(Group group, Socket socket) {
     return true;
 }
 
+bool FlushGroup(Group group) {
+    std::vector<Socket> members;
+    {
+        Registry& registry = detail::TheRegistry();
+        std::lock_guard<std::mutex> hold(registry.lock);
+        std::vector<Socket>* sockets = FindGroup(registry, group);
+        if (sockets == nullptr) return false;
+        members = *sockets;
+    }
+    const int saved = LastError();
+    for (Socket socket : members) FlushWrites(socket);
+    SetLastError(saved);  // a member's failure is reported by its next read
+    return true;
+}
+
 int PollGroup(Group group, int status, Socket* ready, int capacity, int timeoutMs) {
     if (status != kReadStatus || ready == nullptr || capacity < 0) return Fail(kInvalidArgument, -1);
     std::vector<std::pair<Socket, SocketRef>> members;

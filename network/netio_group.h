@@ -27,4 +27,8 @@ bool RemoveFromGroup(Group group, Socket socket);
 // negative: no limit).
 int PollGroup(Group group, int status, Socket* ready, int capacity, int timeoutMs);
 
+// FlushWrites for every member of the group. A member whose connection ends
+// by it shows in the next PollGroup, whose read then reports kDisconnected.
+bool FlushGroup(Group group);
+
 }  // namespace netio

@@ -19,8 +19,10 @@ SocketState::~SocketState() {
 }
 
 Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
+    // Never destroyed: a session's thread may still be using the table while
+    // the process runs its exit handlers, which stop that thread.
+    static Registry* registry = new Registry;
+    return *registry;
 }
 
 SocketRef FindSocket(Socket socket) {

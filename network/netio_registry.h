@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,6 +39,12 @@ struct SocketState {
 
     // Writing side: one writer at a time, so messages never interleave.
     std::mutex writeLock;
+    // Packet sockets without kBlockingIo, with writeLock held: the bytes of
+    // written messages that the connection has not taken yet, from
+    // `outgoingStart` on, and when it last took any of them.
+    std::vector<uint8_t> outgoing;
+    size_t outgoingStart = 0;
+    std::chrono::steady_clock::time_point lastProgress;
 
     std::atomic<uint64_t> bytesRead{0};
     std::atomic<uint64_t> bytesWritten{0};
@@ -65,6 +72,11 @@ SocketRef FindSocket(Socket socket);
 
 // Records the error that matches a failed system call's errno and returns -1.
 int FailWithErrno(int errnoValue);
+
+// With writeLock held: sends what the connection takes now of the bytes held
+// back. False (error recorded, connection broken) when the connection failed
+// or took nothing for too long.
+bool PushOutgoing(SocketState& state);
 
 // A new socket of the table for a descriptor, with the options in force now.
 // kNoSocket (and the descriptor closed) when the library is not running.

@@ -21,10 +21,20 @@ namespace netio {
 
 namespace {
 
-// How long a packet write on a socket without kBlockingIo may wait for room
-// in the connection before it gives up, and the same for Connect.
-constexpr int kPacketWriteTimeoutMs = 3000;
+// How long Connect on a socket without kBlockingIo may wait.
 constexpr int kConnectTimeoutMs = 10000;
+// A packet socket without kBlockingIo never waits for room: what the
+// connection does not take at once is held back, up to this many bytes. A
+// quarter of a megabyte is a few hundred of the largest session packets,
+// seconds of a busy game's traffic to one machine, yet 200 stalled
+// connections together hold no more than about 50 MB. A write that would go
+// beyond it ends the connection: a peer that far behind no longer follows.
+constexpr size_t kMaxHeldBackBytes = 256 * 1024;
+// A connection that takes none of the held-back bytes for this long is ended
+// the same way. A peer that reads at all, even on a slow or loaded machine,
+// takes something within five seconds; one that is gone or never reads does
+// not, and the connection is dropped well before a player would give up.
+constexpr int kStallLimitMs = 5000;
 // At most this many 4 KB chunks of unread input are thrown away by Close.
 constexpr int kCloseDrainChunks = 64;
 
@@ -61,12 +71,9 @@ SocketRef FindConnected(Socket socket) {
     return state;
 }
 
-// Sends all `size` bytes, waiting for room up to `timeoutMs` in all (negative:
-// no limit). `sent` tells how many went out, also on failure.
-bool SendAll(SocketState& state, const uint8_t* data, size_t size, int timeoutMs, size_t* sent) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+// Sends all `size` bytes, waiting for room as long as it takes (blocking
+// sockets). `sent` tells how many went out, also on failure.
+bool SendAll(SocketState& state, const uint8_t* data, size_t size, size_t* sent) {
     *sent = 0;
     while (*sent < size) {
         const ssize_t result = ::send(state.fd, data + *sent, size - *sent, MSG_NOSIGNAL);
@@ -76,20 +83,34 @@ bool SendAll(SocketState& state, const uint8_t* data, size_t size, int timeoutMs
         }
         if (result < 0 && errno == EINTR) continue;
         if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            int waitMs = -1;
-            if (timeoutMs >= 0) {
-                const auto left =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-                if (left <= 0) return Fail(kTimedOut, false);
-                waitMs = static_cast<int>(left);
-            }
-            if (detail::WaitForDescriptor(state.fd, POLLOUT, waitMs) < 0) return false;
+            if (detail::WaitForDescriptor(state.fd, POLLOUT, -1) < 0) return false;
             continue;
         }
         detail::FailWithErrno(result < 0 ? errno : EPIPE);
         return false;
     }
     return true;
+}
+
+// Ends a connection whose held-back bytes can no longer go out; the error is
+// the caller's to record.
+bool DropHeldBack(SocketState& state) {
+    state.outgoing.clear();
+    state.outgoingStart = 0;
+    BreakConnection(state);
+    return false;
+}
+
+// Without kBlockingIo, with writeLock held: sends what the connection takes
+// of the frame now and holds back the rest.
+bool SendOrHoldBack(SocketState& state, const std::vector<uint8_t>& frame) {
+    if (!detail::PushOutgoing(state)) return false;
+    if (state.outgoing.size() - state.outgoingStart + frame.size() > kMaxHeldBackBytes) {
+        return Fail(kDisconnected, DropHeldBack(state));
+    }
+    if (state.outgoing.empty()) state.lastProgress = std::chrono::steady_clock::now();
+    state.outgoing.insert(state.outgoing.end(), frame.begin(), frame.end());
+    return detail::PushOutgoing(state);
 }
 
 int WriteMessage(SocketState& state, const void* buffer, int size) {
@@ -101,9 +122,9 @@ int WriteMessage(SocketState& state, const void* buffer, int size) {
 
     std::lock_guard<std::mutex> hold(state.writeLock);
     if (state.broken) return Fail(kDisconnected, -1);
+    if (!state.blocking) return SendOrHoldBack(state, frame) ? size : -1;
     size_t sent = 0;
-    const bool whole =
-        SendAll(state, frame.data(), frame.size(), state.blocking ? -1 : kPacketWriteTimeoutMs, &sent);
+    const bool whole = SendAll(state, frame.data(), frame.size(), &sent);
     CountWritten(state, sent);
     if (whole) return size;
     if (sent > 0) {
@@ -120,7 +141,7 @@ int WriteStream(SocketState& state, const void* buffer, int size) {
     const auto* data = static_cast<const uint8_t*>(buffer);
     if (state.blocking) {
         size_t sent = 0;
-        const bool whole = SendAll(state, data, static_cast<size_t>(size), -1, &sent);
+        const bool whole = SendAll(state, data, static_cast<size_t>(size), &sent);
         CountWritten(state, sent);
         return whole || sent > 0 ? static_cast<int>(sent) : -1;
     }
@@ -206,6 +227,37 @@ int WaitForDescriptor(int fd, short events, int timeoutMs) {
         if (result == 0) return 0;
         if (errno != EINTR) return FailWithErrno(errno);
     }
+}
+
+bool PushOutgoing(SocketState& state) {
+    using Clock = std::chrono::steady_clock;
+    while (state.outgoingStart < state.outgoing.size()) {
+        const ssize_t result = ::send(state.fd, state.outgoing.data() + state.outgoingStart,
+                                      state.outgoing.size() - state.outgoingStart, MSG_NOSIGNAL);
+        if (result > 0) {
+            state.outgoingStart += static_cast<size_t>(result);
+            state.lastProgress = Clock::now();
+            CountWritten(state, static_cast<size_t>(result));
+            continue;
+        }
+        if (result < 0 && errno == EINTR) continue;
+        if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        FailWithErrno(result < 0 ? errno : EPIPE);
+        return DropHeldBack(state);
+    }
+    if (state.outgoingStart == state.outgoing.size()) {
+        state.outgoing.clear();
+        state.outgoingStart = 0;
+        return true;
+    }
+    if (Clock::now() - state.lastProgress > std::chrono::milliseconds(kStallLimitMs)) {
+        return Fail(kDisconnected, DropHeldBack(state));
+    }
+    if (state.outgoingStart > state.outgoing.size() / 2) {  // keeps the buffer from creeping
+        state.outgoing.erase(state.outgoing.begin(), state.outgoing.begin() + static_cast<long>(state.outgoingStart));
+        state.outgoingStart = 0;
+    }
+    return true;
 }
 
 int PullMessage(SocketState& state) {
@@ -316,6 +368,9 @@ Socket AcceptConnection(Socket listening) {
         if (fd >= 0) return detail::RegisterSocket(fd, state->type, true);
         const int error = errno;
         if (error == EINTR || error == ECONNABORTED || error == EPROTO) continue;
+        if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+            return Fail(kOutOfResources, kNoSocket);
+        }
         if (error == EAGAIN || error == EWOULDBLOCK) {
             if (!state->blocking) return Fail(kNoPendingConnection, kNoSocket);
             if (detail::WaitForDescriptor(state->fd, POLLIN, -1) < 0) return kNoSocket;
@@ -379,6 +434,12 @@ bool Close(Socket socket) {
             members.erase(std::remove(members.begin(), members.end(), socket), members.end());
         }
     }
+    // What was held back goes out as far as the connection takes it now: a
+    // close never waits on the peer.
+    {
+        std::lock_guard<std::mutex> holdWrites(state->writeLock);
+        detail::PushOutgoing(*state);
+    }
     // Send what was written, then the end of the stream; unread data is taken
     // away first so that the close ends the connection in order and does not
     // reset it (a reset may make the peer lose data already sent).
@@ -389,6 +450,15 @@ bool Close(Socket socket) {
     }
     ::shutdown(state->fd, SHUT_RD);  // wakes a thread still waiting to read
     return true;
+}
+
+int FlushWrites(Socket socket) {
+    SocketRef state = detail::FindSocket(socket);
+    if (!state) return -1;
+    std::lock_guard<std::mutex> hold(state->writeLock);
+    if (state->broken) return Fail(kDisconnected, -1);
+    if (!detail::PushOutgoing(*state)) return -1;
+    return static_cast<int>(state->outgoing.size() - state->outgoingStart);
 }
 
 bool GetLocalAddress(Socket socket, Address* address) {

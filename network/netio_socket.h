@@ -10,7 +10,11 @@
 //    message or nothing, and writes of several threads on one socket never
 //    interleave; a read returns exactly one whole message.
 //
-// Without the kBlockingIo option a read that finds nothing returns 0 at once.
+// Without the kBlockingIo option a read that finds nothing returns 0 at once,
+// and a packet write never waits: what the connection does not take at once
+// is held back and goes out with later writes and FlushWrites. A connection
+// that falls too far behind, or takes nothing for seconds, is ended: later
+// calls on it report kDisconnected.
 #pragma once
 
 #include <cstddef>
@@ -53,12 +57,17 @@ int Read(Socket socket, void* buffer, int size);
 
 // Writes `size` bytes. Returns the bytes taken (for a packet socket: `size`,
 // the whole message), 0 when a stream socket takes nothing at the moment, -1
-// on failure (kMessageTooLarge, kDisconnected, kTimedOut when a packet socket
-// cannot take the message in time, ...).
+// on failure (kMessageTooLarge, kDisconnected, ...).
 int Write(Socket socket, const void* buffer, int size);
 
-// Ends the connection (data already written still goes out) and frees the
-// socket; it also leaves every group. False for an unknown socket.
+// Sends what the socket holds back of earlier packet writes, as far as the
+// connection takes it now. The bytes still held back, or -1 on failure
+// (kDisconnected when the connection ended, also for falling behind).
+int FlushWrites(Socket socket);
+
+// Ends the connection and frees the socket; it also leaves every group. Data
+// already written goes out, except what is still held back and the connection
+// does not take at once. False for an unknown socket.
 bool Close(Socket socket);
 
 // The address the socket is bound to; a socket bound to every interface gives

@@ -12,17 +12,27 @@ namespace {
 
 constexpr int kPollCapacity = 100;
 constexpr long kCycleNanoseconds = 10000;
+// Packets taken from the client connection in one cycle. A host that sends
+// faster than this is read over several cycles, so a cycle's work and the
+// packets it holds (about 1 KB each) stay small, and the frame loop never
+// waits long for the session's mutex. 256 per cycle still passes well over a
+// million packets a second at the cycle's pace.
+constexpr int kMaxClientPacketsPerCycle = 256;
+// Texts waiting for one local player. A program that calls NETRECEIVE$ at
+// all keeps far fewer; one that never does costs at most about 1 MB per
+// player. Texts beyond it are dropped.
+constexpr size_t kMaxTextsPerPlayer = 1024;
+// Query answers waiting for NetQuery, which asks one question at a time and
+// empties the queue before each: a few cover answers that come late.
+constexpr size_t kMaxHeldReplies = 8;
 
 using PacketIt = PacketQueue::iterator;
 
-// Reads one packet from `socket` into `packet`. True when the read is a
-// packet: at least 20 bytes, the magic, and a length that the bytes read
-// hold. The rest of the buffer is cleared, so nothing of an earlier packet
-// shows through a short one, and the payload ends with a 0 byte at `length`.
-// `readResult` is what the read gave.
-bool ReadPacket(netio::Socket socket, NetPacket& packet, int* readResult) {
-    const int got = netio::Read(socket, packet.bytes.data(), kNetPacketSize);
-    *readResult = got;
+// Whether the `got` bytes at the start of the packet's buffer are a packet:
+// at least 20 bytes, the magic, and a length that the bytes hold. The rest of
+// the buffer is cleared, so nothing of an earlier packet shows through a
+// short one, and the payload ends with a 0 byte at `length`.
+bool TakeAsPacket(NetPacket& packet, int got) {
     if (got < kNetPacketWireOverhead || !packet.hasMagic()) return false;
     std::fill(packet.bytes.begin() + got, packet.bytes.end(), 0);
     const int32_t length = packet.length();
@@ -31,9 +41,19 @@ bool ReadPacket(netio::Socket socket, NetPacket& packet, int* readResult) {
     return true;
 }
 
+// Reads one packet from `socket` into `packet` (see TakeAsPacket).
+// `readResult` is what the read gave.
+bool ReadPacket(netio::Socket socket, NetPacket& packet, int* readResult) {
+    *readResult = netio::Read(socket, packet.bytes.data(), kNetPacketSize);
+    return TakeAsPacket(packet, *readResult);
+}
+
 class NetworkThread {
 public:
     explicit NetworkThread(NetSession& session) : session_(session), group_(netio::CreateGroup()) {}
+    ~NetworkThread() { releaseGroup(); }
+    NetworkThread(const NetworkThread&) = delete;
+    NetworkThread& operator=(const NetworkThread&) = delete;
 
     void run() {
         for (;;) {
@@ -47,15 +67,24 @@ public:
                 }
                 readHostConnections();
             }
-            netio::LockMutex(&session_.mutex);
-            deliverLocally();
-            if (session_.serverSocket != netio::kNoSocket) dispatchAsHost();
-            dispatchAsClient();
-            netio::UnlockMutex(&session_.mutex);
-            session_.incomingPackets.clear();
+            handleIncoming();
+            flushWrites();
             NetSleep(kCycleNanoseconds);
         }
+        releaseGroup();
         session_.threadEnded();
+    }
+
+    // One packet as if a cycle had read it from `connection` (-1: the client
+    // connection), then the cycle's work on it.
+    void handleOne(const uint8_t* bytes, int size, netio::Socket connection) {
+        NetPacket packet;
+        const int got = std::min(std::max(size, 0), kNetPacketSize);
+        std::copy(bytes, bytes + got, packet.bytes.begin());
+        if (!TakeAsPacket(packet, got)) return;
+        packet.arrivedOn = connection;
+        appendIncoming(packet);
+        handleIncoming();
     }
 
 private:
@@ -84,6 +113,30 @@ private:
         }
     }
 
+    // Under the mutex: the work of a cycle on the packets it read.
+    void handleIncoming() {
+        netio::LockMutex(&session_.mutex);
+        dropUnbelievable();
+        deliverLocally();
+        if (session_.serverSocket != netio::kNoSocket) dispatchAsHost();
+        dispatchAsClient();
+        netio::UnlockMutex(&session_.mutex);
+        session_.incomingPackets.clear();
+    }
+
+    // The accepted connections stay open until the library's shut-down.
+    void releaseGroup() {
+        if (group_ != netio::kNoGroup) netio::DestroyGroup(group_);
+        group_ = netio::kNoGroup;
+    }
+
+    // What the connections did not take at once goes out as far as they take
+    // it now; a connection too far behind is ended and dropped when read.
+    void flushWrites() {
+        if (session_.clientSocket != netio::kNoSocket) netio::FlushWrites(session_.clientSocket);
+        if (group_ != netio::kNoGroup) netio::FlushGroup(group_);
+    }
+
     void appendIncoming(const NetPacket& packet) {
         netio::MutexHold hold(&session_.mutex);
         session_.incomingPackets.push_back(packet);
@@ -91,7 +144,8 @@ private:
 
     void readClient() {
         int result = 0;
-        while (ReadPacket(session_.clientSocket, work_, &result)) {
+        for (int count = 0; count < kMaxClientPacketsPerCycle && ReadPacket(session_.clientSocket, work_, &result);
+             ++count) {
             // A join only ever travels to the host's accepted connections.
             if (work_.type() == NETMSG_JOIN) continue;
             work_.arrivedOn = -1;
@@ -124,6 +178,14 @@ private:
             const int error = netio::LastError();
             if (error == netio::kDisconnected || error == netio::kMessageEnd) dropConnection(connection);
         }
+        // The poll lists ready connections in the group's order, so with a full
+        // table the ones read go to the back: every connection is read within
+        // a few cycles, however many others keep sending.
+        if (ready == kPollCapacity) {
+            for (int i = 0; i < ready; ++i) {
+                if (netio::RemoveFromGroup(group_, table_[i])) netio::AddToGroup(group_, table_[i]);
+            }
+        }
     }
 
     // Every player that joined over the connection leaves with it.
@@ -133,7 +195,36 @@ private:
         session_.hostPlayers.remove_if([connection](const NetPlayer& p) { return p.connection == connection; });
     }
 
-    // A text for a player of this machine goes into its queue.
+    // The host believes a packet from one of its accepted connections only
+    // when that connection may say it: a join from anyone; a text, leave or
+    // query only from a player that joined over that connection. Joined
+    // packets, answers and whatever else comes from a connection are the
+    // host's own to send, and are dropped.
+    bool believable(const NetPacket& packet) {
+        if (packet.arrivedOn == -1) return true;
+        switch (packet.type()) {
+            case NETMSG_JOIN:
+                return true;
+            case NETMSG_TEXT:
+            case NETMSG_LEAVE:
+            case NETMSG_COUNT:
+            case NETMSG_PLAYERID:
+            case NETMSG_PLAYERNAME:
+            case NETMSG_PING: {
+                const NetPlayer* player = findHostPlayer(packet.sender());
+                return player != nullptr && player->connection == packet.arrivedOn;
+            }
+            default:
+                return false;
+        }
+    }
+
+    void dropUnbelievable() {
+        session_.incomingPackets.remove_if([this](const NetPacket& packet) { return !believable(packet); });
+    }
+
+    // A text for a player of this machine goes into its queue, while the
+    // queue has room.
     void deliverLocally() {
         PacketQueue& incoming = session_.incomingPackets;
         for (auto packet = incoming.begin(); packet != incoming.end();) {
@@ -142,7 +233,7 @@ private:
             if (packet->type() == NETMSG_TEXT && receiver >= 0) {
                 for (NetPlayer& player : session_.localPlayers) {
                     if (player.id == receiver) {
-                        player.packets.push_back(*packet);
+                        if (player.packets.size() < kMaxTextsPerPlayer) player.packets.push_back(*packet);
                         delivered = true;
                         break;
                     }
@@ -281,9 +372,9 @@ private:
         PacketQueue& incoming = session_.incomingPackets;
         for (auto packet = incoming.begin(); packet != incoming.end();) {
             bool taken = false;
-            if (packet->sender() == 0) {
+            if (packet->sender() == 0 && packet->arrivedOn == -1) {  // from the host
                 if (packet->type() > 99) {
-                    session_.replyPackets.push_back(*packet);
+                    if (session_.replyPackets.size() < kMaxHeldReplies) session_.replyPackets.push_back(*packet);
                     taken = true;
                 } else if (packet->type() == NETMSG_JOINED) {
                     giveId(packet->receiver());
@@ -324,6 +415,10 @@ private:
 };
 
 }  // namespace
+
+void HandleReceivedPacket(NetSession& session, const uint8_t* bytes, int size, netio::Socket connection) {
+    NetworkThread(session).handleOne(bytes, size, connection);
+}
 
 void* NetworkThreadMain(void* argument) {
     auto* session = static_cast<NetSession*>(argument);

@@ -4,7 +4,18 @@
 // texts) and hands texts, ids and answers to this machine's players.
 #pragma once
 
+#include <cstdint>
+
+#include "network/net_session.h"
+
 // The thread body; `argument` is the NetSession. Start it with
 // NetSession::startThread; it runs until the session asks it to stop or
 // accepting connections fails for good.
 void* NetworkThreadMain(void* argument);
+
+// The thread's work on one received read of `size` bytes, as if a cycle had
+// read it from `connection` (an accepted connection of the host, or -1 for
+// the client connection): a read that is no packet is dropped, a packet is
+// checked, delivered, answered or forwarded. Only while no thread runs on the
+// session.
+void HandleReceivedPacket(NetSession& session, const uint8_t* bytes, int size, netio::Socket connection);

@@ -10,9 +10,4 @@ public:
     // Puts the start node alone into the open list.
     void start() override;
     int search() override;
-
-private:
-    // Inserts the node before the first element whose f is not above its own,
-    // keeping the lowest f at the tail and equal f in insertion order.
-    void insertOpen(Node* node);
 };

@@ -3,9 +3,8 @@
 #include "core/number_conversion.h"
 #include "pathfinding/astar_planner.h"
 
-double GRIDPATH(NumberArray& map, NumberArray& result, double weight, double startX,
-                double startY, double goalX, double goalY) {
-    AStarPlanner planner;
+PathRequest GridPathRequest(const NumberArray& map, double weight, double startX,
+                            double startY, double goalX, double goalY) {
     PathRequest request;
     request.startX = TruncateToInt(startX);
     request.startY = TruncateToInt(startY);
@@ -26,6 +25,13 @@ double GRIDPATH(NumberArray& map, NumberArray& result, double weight, double sta
     request.width = map.dim0;
     request.height = map.dim1;
     request.cells = map.data;
+    return request;
+}
+
+double GRIDPATH(NumberArray& map, NumberArray& result, double weight, double startX,
+                double startY, double goalX, double goalY) {
+    AStarPlanner planner;
+    const PathRequest request = GridPathRequest(map, weight, startX, startY, goalX, goalY);
     if (!planner.setup(request)) return 0;
 
     planner.start();

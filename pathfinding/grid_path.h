@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/number_array.h"
+#include "pathfinding/planner.h"
 
 // Finds a cheapest path of orthogonal steps from the start cell to the goal
 // cell of `map` (width = its dimension 0 size, height = its dimension 1 size;
@@ -13,3 +14,9 @@
 // map without two dimensions or without a cell above 0).
 double GRIDPATH(NumberArray& map, NumberArray& result, double weight, double startX,
                 double startY, double goalX, double goalY);
+
+// The request GRIDPATH makes of the planner for these arguments: 4 neighbours,
+// a node pool and an open list of one entry per cell, the weight limited to
+// 0..1 and the coordinates truncated toward zero.
+PathRequest GridPathRequest(const NumberArray& map, double weight, double startX,
+                            double startY, double goalX, double goalY);

@@ -5,7 +5,6 @@
 NodeFactory::~NodeFactory() { deleteNodes(); }
 
 void NodeFactory::deleteNodes() {
-    for (int32_t i = count - 1; i >= 0; --i) delete nodes[i];
     delete[] nodes;
     nodes = nullptr;
     count = 0;
@@ -16,23 +15,15 @@ int NodeFactory::init(int32_t n) {
     if (n == 0) return 0;
     deleteNodes();
     if (n < 0) return 0;
-    nodes = new (std::nothrow) Node*[n];
+    nodes = new (std::nothrow) Node[n];
     if (nodes == nullptr) return 0;
-    for (int32_t i = 0; i < n; ++i) {
-        nodes[i] = new (std::nothrow) Node();
-        if (nodes[i] == nullptr) {
-            count = i;
-            deleteNodes();
-            return 0;
-        }
-    }
     count = n;
     return 1;
 }
 
 Node* NodeFactory::take() {
     if (nodes == nullptr || nextFree >= count) return nullptr;
-    return nodes[nextFree++];
+    return &nodes[nextFree++];
 }
 
 void NodeFactory::giveBack() {

@@ -1,5 +1,5 @@
-// The node pool of a path search: every node is allocated up front and
-// handed out in index order. Nodes come back only all together, by lowering
+// The node pool of a path search: every node is allocated up front, in one
+// block, and handed out in index order. Nodes come back only all together, by lowering
 // the index as many times as nodes were taken.
 #pragma once
 
@@ -10,7 +10,7 @@
 class NodeFactory {
 public:
     int32_t count = 0;        // number of nodes
-    Node** nodes = nullptr;   // `count` owned nodes, each its own allocation
+    Node* nodes = nullptr;    // `count` owned nodes
     int32_t nextFree = 0;     // index of the next node to hand out
 
     NodeFactory() = default;
@@ -25,6 +25,8 @@ public:
     Node* take();
     // One node comes back; nothing below 0.
     void giveBack();
+    // The index of a node of this pool.
+    int32_t indexOf(const Node* node) const { return static_cast<int32_t>(node - nodes); }
 
 private:
     void deleteNodes();

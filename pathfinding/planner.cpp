@@ -59,8 +59,11 @@ int Planner::setup(const PathRequest& newRequest) {
 
     const int32_t poolSize = newRequest.poolSize == 0 ? cellCount : newRequest.poolSize;
     const int32_t openCapacity = newRequest.openCapacity == 0 ? cellCount : newRequest.openCapacity;
-    if (!pool.init(poolSize) || !openList.reset(static_cast<uint32_t>(openCapacity))) return 0;
-    closedSet.resize(newRequest.hashBits);
+    if (!pool.init(poolSize) ||
+        !openList.reset(static_cast<uint32_t>(openCapacity), static_cast<uint32_t>(poolSize)) ||
+        !cellNodes.reset(newRequest.width, newRequest.height)) {
+        return 0;
+    }
 
     request = newRequest;
     if (request.weight < 0.0f) {
@@ -79,12 +82,31 @@ void Planner::start() {
     searchCount = 0;
 }
 
+Node* Planner::openNewNode(int32_t x, int32_t y, float f) {
+    if (openList.full()) return nullptr;
+    Node* const node = pool.take();
+    if (node == nullptr) return nullptr;
+    node->x = x;
+    node->y = y;
+    node->f = f;
+    const int32_t index = pool.indexOf(node);
+    cellNodes.assign(x + y * cellNodes.width, index);
+    openList.push(index, f);
+    return node;
+}
+
+void Planner::close(Node* node) {
+    ++closedNodes;
+    if (closingRecord != nullptr) closingRecord->push_back(node);
+}
+
 void Planner::release() {
-    for (uint32_t p = 0; p < openList.size(); ++p) {
-        if (openList.at(p) != nullptr) pool.giveBack();
+    for (int32_t i = 0; i < pool.nextFree; ++i) cellNodes.forget(pool.nodes[i].x, pool.nodes[i].y);
+    for (uint32_t n = openList.size() + static_cast<uint32_t>(closedNodes); n > 0; --n) {
+        pool.giveBack();
     }
     openList.clear();
-    closedSet.releaseAll(pool);
+    closedNodes = 0;
     idle = 1;
     result = nullptr;
 }
@@ -99,7 +121,7 @@ int Planner::pathLength() const {
 
 int Planner::openCount() const { return static_cast<int>(openList.size()); }
 
-int Planner::closedCount() const { return closedSet.count(); }
+int Planner::closedCount() const { return closedNodes; }
 
 void Planner::freeCostMap() {
     if (costs == nullptr) return;

@@ -6,10 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "pathfinding/fixed_deque.h"
+#include "pathfinding/cell_node_table.h"
 #include "pathfinding/node_factory.h"
-#include "pathfinding/node_hash_table.h"
+#include "pathfinding/open_heap.h"
 #include "pathfinding/path_node.h"
 
 struct PathRequest {
@@ -21,7 +22,7 @@ struct PathRequest {
     uint8_t allowDiagonal = 0;  // 1: 8 neighbours, 0: the 4 orthogonal ones
     int32_t poolSize = 0;       // nodes in the pool; 0: width × height
     int32_t openCapacity = 0;   // open-list slots; 0: width × height
-    int32_t hashBits = 0;       // closed-set buckets as a power of two
+    int32_t hashBits = 0;       // unused: a cell's node is found directly
     float weight = 0.0f;        // heuristic weight, limited to 0.0..1.0
     int32_t width = 0;
     int32_t height = 0;
@@ -38,9 +39,13 @@ public:
     PathRequest request;      // the last successful setup's, weight limited
     float* costs = nullptr;   // owned, width × height cells
     int32_t searchCount = 0;  // search calls since the last start or setup
-    FixedDeque<Node*> openList;  // ordered by f, the lowest at the tail
-    NodeHashTable closedSet;
+    OpenHeap openList;        // by f, the lowest first; equal f the earliest in first
+    CellNodeTable cellNodes;  // the node of each cell, open or closed
+    int32_t closedNodes = 0;  // the closed set: nodes of cellNodes not in openList
     Node* result = nullptr;   // goal node of the last search that reached it
+    // When set, every node closed is appended, in order: a record of the
+    // search's course for checking it against another planner.
+    std::vector<const Node*>* closingRecord = nullptr;
 
     Planner() = default;
     Planner(const Planner&) = delete;
@@ -66,4 +71,9 @@ public:
 protected:
     // A setup succeeded and its cost map and request are in place.
     bool ready() const { return costs != nullptr && request.width > 0; }
+    // Takes a node from the pool for cell (x, y) and puts it into the open
+    // list with key f; null when the pool or the open list is exhausted.
+    Node* openNewNode(int32_t x, int32_t y, float f);
+    // The node joins the closed set.
+    void close(Node* node);
 };

@@ -21,9 +21,6 @@ constexpr double kKvxVersion = 1.02;
 constexpr int kHeaderSize = 24;
 constexpr int kGroupHeaderSize = 28;
 constexpr int kVertexSize = 5;
-// The most vertices a text model may turn into: its frames multiply its
-// polygons, so a small damaged file could ask for more than any model needs.
-constexpr int64_t kMaxTextModelVertices = int64_t{1} << 22;
 
 // Reads little-endian values from a file of known size; a read past its end
 // fails and leaves the value 0.
@@ -135,8 +132,7 @@ int MeshObject::loadKvx(const char* fileName, bool decodeVertices) {
     file.close();
     KvxTextModel model;
     if (!model.load(fileName)) return fail("# read error");
-    if (model.meshVertexCount() > kMaxTextModelVertices) return fail("# malloc error");
-    model.toMesh(*this);
+    if (!model.toMesh(*this)) return fail("# malloc error");
     pack();
     return 1;
   }

@@ -19,7 +19,7 @@ bool IsWhiteSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n
 void SkipComment(FileChannel& file, bool& atEnd) {
   for (;;) {
     const int c = getc(file.file);
-    ++file.position;
+    file.advance(1);
     if (c == EOF) {
       atEnd = true;
       return;
@@ -40,7 +40,7 @@ float KvxTextModel::nextToken(FileChannel& file) {
   int length = 0;
   while (!atEnd) {
     const int c = getc(file.file);
-    ++file.position;
+    file.advance(1);
     if (c == EOF) {
       atEnd = true;
       break;
@@ -65,6 +65,7 @@ void KvxTextModel::clear() {
   frames.clear();
   texCoords.clear();
   atEnd = false;
+  fileSize = 0;
   token[0] = '\0';
 }
 
@@ -74,6 +75,7 @@ int KvxTextModel::load(const char* fileName) {
   clear();
   FileChannel file;
   if (!file.openRead(fileName)) return 0;
+  fileSize = file.size;
   nextToken(file);
   const bool isText = strcmp(token, "KVXA") == 0;
   const float version = isText ? nextToken(file) : 0.0f;
@@ -133,8 +135,14 @@ int64_t KvxTextModel::meshVertexCount() const {
   return perFrame * static_cast<int64_t>(frames.size());
 }
 
-void KvxTextModel::toMesh(MeshObject& object) const {
+bool KvxTextModel::fitsMeshLimits() const {
+  const int64_t count = meshVertexCount();
+  return count <= kMaxMeshVertices && count <= fileSize * kMaxMeshVerticesPerFileByte;
+}
+
+bool KvxTextModel::toMesh(MeshObject& object) const {
   object.clear(true);
+  if (!fitsMeshLimits()) return false;
   MeshVertex fanBreak;
   fanBreak.colour = BreakFan;
   fanBreak.r = fanBreak.g = fanBreak.b = 1.0f;
@@ -173,4 +181,5 @@ void KvxTextModel::toMesh(MeshObject& object) const {
       }
     }
   }
+  return true;
 }

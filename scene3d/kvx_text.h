@@ -35,12 +35,21 @@ struct KvxFrame {
 class KvxTextModel {
  public:
   static constexpr int kTokenSize = 1024;
+  // The most vertices a model may turn into. Its frames multiply its
+  // polygons, and a frame that lists fewer vertices than the polygons use
+  // still gets every corner, so a small damaged file could ask for far more
+  // than any model needs, or than the file holds.
+  static constexpr int64_t kMaxMeshVertices = int64_t{1} << 22;
+  // A model of real geometry lists every vertex of every frame and becomes
+  // fewer than 2 vertices per byte of its file.
+  static constexpr int64_t kMaxMeshVerticesPerFileByte = 4;
 
   char token[kTokenSize] = {};  // text of the last token read
   std::vector<KvxPolygon> polygons;
   std::vector<KvxTexCoord> texCoords;
   std::vector<KvxFrame> frames;
   bool atEnd = false;  // the file has no byte left
+  int64_t fileSize = 0;  // bytes of the file last loaded
 
   // Reads the next token into `token` and gives its value (strtod, as a
   // float; 0 for no number and when no token is left). White space is
@@ -54,10 +63,12 @@ class KvxTextModel {
   // Vertices the model becomes: per frame a fan break and the corners of
   // every polygon.
   int64_t meshVertexCount() const;
+  // Whether those vertices stay within both limits above.
+  bool fitsMeshLimits() const;
   // Replaces the object's contents with one group per frame of unpacked
   // vertices; the caller packs them. Indices outside the model's lists read
-  // as zeros.
-  void toMesh(MeshObject& object) const;
+  // as zeros. False, with the object emptied, for a model past the limits.
+  bool toMesh(MeshObject& object) const;
 
  private:
   void clear();

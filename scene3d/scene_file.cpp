@@ -1,5 +1,6 @@
 #include "scene3d/scene_file.h"
 
+#include <cstdio>
 #include <string>
 
 #include "core/dyn_string.h"
@@ -66,6 +67,25 @@ void ResetObject(MeshObjectX& object) {
   object.tb = 0;
 }
 
+int64_t PackedVertexCount(const MeshObject& object) {
+  int64_t count = 0;
+  for (int g = 0; g < object.groups.count; ++g) count += object.groups.data[g].packed.count;
+  return count;
+}
+
+// Loads an object's model unless it would take the scene's vertices past
+// the limit; `sceneVertices` counts those of the objects loaded so far.
+void LoadSceneModel(MeshObjectX& object, const char* path, int64_t& sceneVertices) {
+  object.loadKvx(path, false);
+  const int64_t count = PackedVertexCount(object);
+  if (count > MaxSceneVertices - sceneVertices) {
+    std::printf("# malloc error\n%s\n", path);
+    ResetObject(object);
+    return;
+  }
+  sceneVertices += count;
+}
+
 }  // namespace
 
 int LoadSceneFile(const char* fileName, ObjectSlot& slot, int32_t colourKey) {
@@ -86,13 +106,15 @@ int LoadSceneFile(const char* fileName, ObjectSlot& slot, int32_t colourKey) {
       entry = LoadSceneTexture(path, colourKey);
   }
 
+  int64_t sceneVertices = 0;
   const int objectCount = EntryCount(ini, "objects");
   slot.meshes.reserve(objectCount);
   slot.meshes.count = objectCount;
   for (int j = 1; j <= objectCount; ++j) {
     MeshObjectX& object = slot.meshes.data[j - 1];
     ResetObject(object);
-    if (ResolveEntry(directory, EntryValue(ini, "objects", j), path, sizeof path)) object.loadKvx(path, false);
+    if (ResolveEntry(directory, EntryValue(ini, "objects", j), path, sizeof path))
+      LoadSceneModel(object, path, sceneVertices);
     object.ta = TextureNumber(ini, j, "ta");
     object.tb = TextureNumber(ini, j, "tb");
     object.buildTriangles();

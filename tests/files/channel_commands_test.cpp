@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,29 @@ TEST_F(ChannelTest, FailuresEndTheProgram) {
     EXPECT_ENDS_WITH_ERROR(READSTRING(5, text, 5), 3);
     EXPECT_ENDS_WITH_ERROR(READSTRING(5, text, 4e9), 3);
     EXPECT_ENDS_WITH_ERROR(READDOUBLE(5, value), 3);
+}
+
+// Counts far past the end, or a position already near the largest int, must
+// not overflow the position on the way to error 3.
+TEST_F(ChannelTest, ReadsPastTheEndKeepThePositionInRange) {
+    WriteBytes("one.bin", {7});
+    double value = 0;
+    DynString text;
+    OPENFILE(6, "one.bin", 1);
+    READBYTE(6, value);
+    EXPECT_ENDS_WITH_ERROR(READSTRING(6, text, 2.48e9), 3);
+    EXPECT_ENDS_WITH_ERROR(READSTRING(6, text, 4294967295.0), 3);
+    const struct {
+        const char* name;
+        void (*read)(double, double&);
+    } items[] = {{"byte", READBYTE}, {"word", READWORD}, {"long", READLONG}, {"double", READDOUBLE}};
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.name);
+        FileChannelTable[6].position = INT_MAX - 1;
+        EXPECT_ENDS_WITH_ERROR(item.read(6, value), 3);
+    }
+    FileChannelTable[6].position = INT_MAX - 1;
+    EXPECT_ENDS_WITH_ERROR(READSTRING(6, text, 3), 3);
 }
 
 TEST_F(ChannelTest, FileTestsAndCopy) {

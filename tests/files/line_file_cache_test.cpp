@@ -59,25 +59,46 @@ TEST_F(LineFileCacheTest, MissingFilesStartEmptyAndAreWrittenBack) {
     EXPECT_EQ(ReadText("new.txt"), "\r\n\r\n.5\r\n3\r\n\r\ntext\r\n");
 }
 
-TEST_F(LineFileCacheTest, FilesTooLargeForTheCacheAreNotWrittenBack) {
-    std::string many;
-    for (int k = 0; k < 300; ++k) many += std::to_string(k) + "\r\n";
+// A file with more lines, or longer ones, than the cache holds keeps all of
+// them: the changed lines replace what the program read there.
+TEST_F(LineFileCacheTest, FilesTooLargeForTheCacheKeepEveryLineAndTheChange) {
+    std::string many, expected;
+    for (int k = 0; k < 300; ++k) {
+        many += std::to_string(k) + (k == 7 ? "\n" : "\r\n");
+        expected += k == 0 ? "changed\r\n" : k == 255 ? "last\r\n" : std::to_string(k) + (k == 7 ? "\n" : "\r\n");
+    }
     WriteText("many.txt", many);
     EXPECT_EQ(Line("many.txt", 255), "255");
     PUTDATALINE("many.txt", 0, "changed");
-    testing::internal::CaptureStdout();
+    PUTDATALINE("many.txt", 255, "last");
     LineFileCache.select(nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("can't write back many.txt"),
-              std::string::npos);
-    EXPECT_EQ(ReadText("many.txt"), many);
+    EXPECT_EQ(ReadText("many.txt"), expected);
 
-    const std::string wide = std::string(1500, 'w') + "\r\nnext\r\n";
-    WriteText("wide.txt", wide);
-    PUTDATALINE("wide.txt", 3, "x");
-    testing::internal::CaptureStdout();
-    LineFileCache.select(nullptr);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ReadText("wide.txt"), wide);
+    // A long line reads as pieces of 1,024 bytes and its rest; a piece put
+    // over becomes a line of its own, and lines put past the end follow it.
+    const std::string w1500(1500, 'w'), w1024(1024, 'w');
+    const struct {
+        std::string file;
+        int line;
+        std::string expected;
+    } cases[] = {
+        {w1500 + "\r\nnext\r\n", 3, w1500 + "\r\nnext\r\nx\r\n"},
+        {w1500 + "\r\nnext\r\n", 1, w1024 + "x\r\nnext\r\n"},
+        {w1500 + "\r\nnext\r\n", 2, w1500 + "\r\nx\r\n"},
+        {w1500, 3, w1500 + "\r\n\r\nx\r\n"},
+        {w1500 + "\n", 2, w1500 + "\nx\r\n"},
+        {w1024, 1, w1024 + "x\r\n"},
+        {w1024, 2, w1024 + "\r\nx\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteText("wide.txt", c.file);
+        PUTDATALINE("wide.txt", c.line, "x");
+        LineFileCache.select(nullptr);
+        EXPECT_EQ(ReadText("wide.txt"), c.expected);
+        EXPECT_EQ(Line("wide.txt", c.line), "x");
+        LineFileCache.select(nullptr);
+    }
 
     // A line of 1,023 characters still fits, and so does a text put there.
     const std::string full(1023, 'f');

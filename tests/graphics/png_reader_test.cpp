@@ -182,6 +182,24 @@ TEST_F(PngReaderTest, InterlacedPicturesReadWhole) {
     }
 }
 
+// A header is refused when the rest of the file could not hold its picture
+// even at deflate's best; a flat picture, which deflate packs about as
+// tightly as it can pack anything, still reads.
+TEST_F(PngReaderTest, FlatPicturesPackedAsTightlyAsDeflateCanStillRead) {
+    PngLayout layout;
+    layout.width = 2048;
+    layout.height = 1024;
+    layout.colourType = PNG_COLOR_TYPE_GRAY;
+    layout.rows.assign(layout.height, std::vector<uint8_t>(layout.width, 0));
+    const std::string path = folder.file("flat.png");
+    ASSERT_TRUE(fixtures::WritePngFile(path, layout));
+    const size_t fileSize = fixtures::ReadBytes(path).size();
+    EXPECT_GT(layout.width * layout.height / fileSize, 900u);
+    ASSERT_EQ(image.readPng(path.c_str(), -1), 1);
+    EXPECT_EQ(image.width, 2048);
+    EXPECT_EQ(image.pixel(2047, 1023)[3], 255);
+}
+
 TEST_F(PngReaderTest, DamagedFilesAreRefusedAndEveryFileIsClosed) {
     PngLayout layout;
     layout.width = 40;

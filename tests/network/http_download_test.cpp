@@ -23,11 +23,13 @@ namespace {
 // A one-shot HTTP server on the loopback interface: it takes one connection,
 // reads the request up to its empty line, sends the chunks with a pause
 // between them, and closes in order or, with `reset`, aborts the connection.
+// A `silent` server then says nothing more until the client gives up.
 class TinyServer {
 public:
-    TinyServer(std::vector<std::string> chunks, bool reset) {
+    TinyServer(std::vector<std::string> chunks, bool reset, bool silent = false) {
         listener_ = OpenLoopbackListener(&port_);
-        thread_ = std::thread([this, chunks = std::move(chunks), reset] { serve(chunks, reset); });
+        thread_ = std::thread(
+            [this, chunks = std::move(chunks), reset, silent] { serve(chunks, reset, silent); });
     }
     ~TinyServer() {
         ::shutdown(listener_, SHUT_RDWR);
@@ -43,7 +45,7 @@ public:
     }
 
 private:
-    void serve(const std::vector<std::string>& chunks, bool reset) {
+    void serve(const std::vector<std::string>& chunks, bool reset, bool silent) {
         pollfd entry{listener_, POLLIN, 0};
         if (::poll(&entry, 1, 5000) <= 0) return;
         const int connection = ::accept(listener_, nullptr, nullptr);
@@ -57,6 +59,8 @@ private:
         for (const std::string& chunk : chunks) {
             ::send(connection, chunk.data(), chunk.size(), MSG_NOSIGNAL);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        while (silent && ::recv(connection, &byte, 1, 0) > 0) {
         }
         if (reset) {
             const linger abort{1, 0};
@@ -94,8 +98,9 @@ TEST(HttpGetToFile, WritesTheBodyAfterTheFirstEmptyLine) {
         {{"HTTP/1.0 200 OK\r\nServer: t\r\n\r\nhello"}, "hello"},
         {{"HTTP/1.0 200 OK\r\nServer: t\r\n\r", "\nhel", "lo"}, "hello"},  // split inside the empty line
         {{"HTTP/1.0 200 OK\nServer: t\n\nbody\r\n\r\nmore"}, "body\r\n\r\nmore"},
-        {{"HTTP/1.0 404 Not Found\r\n\r\nno such page"}, "no such page"},
-        {{"HTTP/1.0 200 OK\r\nno empty line"}, ""},
+        {{"HTTP/1.0 204 No Content\r\n\r\n"}, ""},
+        {{"HTTP/1.1 200 OK\r\ncontent-length:  5 \r\n\r\nhello"}, "hello"},
+        {{"HTTP/1.0 200 OK\r\nTransfer-Encoding: identity\r\n\r\nplain"}, "plain"},
     };
     for (const Case& c : cases) {
         TinyServer server(c.chunks, false);
@@ -107,19 +112,48 @@ TEST(HttpGetToFile, WritesTheBodyAfterTheFirstEmptyLine) {
     std::remove(kFile.c_str());
 }
 
+bool FileExists(const std::string& name) {
+    return std::ifstream(name).good();
+}
+
+TEST(HttpGetToFile, AResponseThatIsNoWholeSuccessFailsAndLeavesNoFile) {
+    const std::string kFile = OutputFile();
+    SetDownloadIdleLimit(300);  // the silent servers below wait for the download to give up
+    struct Case {
+        std::vector<std::string> chunks;
+        bool reset;
+        bool silent;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{"HTTP/1.0 404 Not Found\r\n\r\nno such page"}, false, false, "404"},
+        {{"HTTP/1.0 500 Oops\r\n\r\nerror page"}, false, false, "500"},
+        {{"HTTP/1.0 302 Found\r\nLocation: /x\r\n\r\nmoved"}, false, false, "redirect"},
+        {{"no status line\r\n\r\nbody"}, false, false, "no status"},
+        {{"HTTP/1.0 200 OK\r\nno empty line"}, false, false, "header cut short"},
+        {{"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhello"}, false, false, "short body"},
+        {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"}, false, false,
+         "chunked"},
+        {{"HTTP/1.0 200 OK\r\n\r\nfirst half"}, true, false, "reset in the body"},
+        {{}, false, true, "silent server"},
+        {{"HTTP/1.0 200 OK\r\n\r\nfirst half"}, false, true, "silent in the body"},
+    };
+    for (const Case& c : cases) {
+        TinyServer server(c.chunks, c.reset, c.silent);
+        EXPECT_EQ(HttpGetToFile("localhost", "/", server.port(), kFile.c_str()), 0) << c.what;
+        EXPECT_FALSE(FileExists(kFile)) << c.what;
+    }
+    SetDownloadIdleLimit(0);
+}
+
 TEST(HttpGetToFile, FailuresOfTheConnection) {
     const std::string kFile = OutputFile();
-    // A connection reset in the middle of the body keeps what came.
-    {
-        TinyServer server({"HTTP/1.0 200 OK\r\n\r\nfirst half"}, true);
-        EXPECT_EQ(HttpGetToFile("localhost", "/", server.port(), kFile.c_str()), 0);
-        EXPECT_EQ(FileText(kFile), "first half");
-    }
+    std::ofstream(kFile) << "earlier";
     // Nobody listening: the existing file is left alone.
     int port;
     { port = TinyServer({}, false).port(); }
     EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", port, kFile.c_str()), 0);
-    EXPECT_EQ(FileText(kFile), "first half");
+    EXPECT_EQ(FileText(kFile), "earlier");
     std::remove(kFile.c_str());
 
     // A file that cannot be made: the body is read and dropped.

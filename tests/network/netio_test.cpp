@@ -53,7 +53,12 @@ TEST_F(PacketConnection, WritesFrameEachMessageOnTheStream) {
     for (size_t size : {size_t{1}, size_t{300}, size_t{netio::kMaxMessageSize}}) {
         const std::vector<uint8_t> message = Message(size, 3);
         ASSERT_EQ(netio::Write(socket_, message.data(), static_cast<int>(size)), static_cast<int>(size));
+        // What the small connection did not take at once goes out as it takes it.
+        std::thread flusher([&] {
+            while (netio::FlushWrites(socket_) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
         EXPECT_EQ(peer_.read(size + 4), Framed(message)) << size;
+        flusher.join();
     }
     // Too long: refused, and nothing reaches the stream.
     const std::vector<uint8_t> tooLong(netio::kMaxMessageSize + 1);
@@ -110,6 +115,20 @@ TEST_F(PacketConnection, BrokenFramingEndsTheConnection) {
         EXPECT_EQ(netio::Write(socket_, buffer.data(), 1), -1);
         EXPECT_TRUE(peer_.atEnd());
     }
+}
+
+TEST_F(PacketConnection, WritesNeverWaitAndAPeerThatNeverReadsIsDropped) {
+    // The peer reads nothing: the writes are held back, never waited on, until
+    // the connection is too far behind and ends.
+    const std::vector<uint8_t> message = Message(1000, 5);
+    int written = 0;
+    while (written < 100000 && netio::Write(socket_, message.data(), 1000) == 1000) ++written;
+    EXPECT_LT(written, 100000);
+    EXPECT_EQ(netio::LastError(), netio::kDisconnected);
+    EXPECT_EQ(netio::FlushWrites(socket_), -1);
+    std::vector<uint8_t> buffer(100);
+    EXPECT_EQ(netio::Read(socket_, buffer.data(), 100), -1);
+    EXPECT_EQ(netio::LastError(), netio::kDisconnected);
 }
 
 TEST_F(PacketConnection, WritesOfTwoThreadsNeverInterleave) {

@@ -13,102 +13,11 @@
 
 #include "network/netio.h"
 #include "tests/network/raw_peer.h"
+#include "tests/network/session_test.h"
 
 namespace {
 
-std::string Text(const DynString& text) {
-    return text.cStr();
-}
-
-// A port nobody listens on at the moment.
-uint16_t FreePort() {
-    uint16_t port = 0;
-    ::close(OpenLoopbackListener(&port));
-    return port;
-}
-
-// Tries `check` for up to five seconds.
-bool Eventually(const std::function<bool()>& check) {
-    for (int i = 0; i < 500; ++i) {
-        if (check()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-// A packet's bytes as they go on the wire: header, payload, three spare bytes.
-std::vector<uint8_t> PacketBytes(uint8_t type, int32_t receiver, int32_t sender, const std::vector<uint8_t>& payload,
-                                 int32_t length) {
-    NetPacket packet;
-    packet.setType(type);
-    packet.setLength(length);
-    packet.setReceiver(receiver);
-    packet.setSender(sender);
-    std::copy(payload.begin(), payload.end(), packet.payload());
-    return std::vector<uint8_t>(packet.bytes.begin(),
-                                packet.bytes.begin() + kNetPacketWireOverhead + static_cast<int>(payload.size()));
-}
-
-std::vector<uint8_t> TextFrame(int32_t receiver, int32_t sender, const std::string& text) {
-    std::vector<uint8_t> payload(text.begin(), text.end());
-    return Framed(PacketBytes(NETMSG_TEXT, receiver, sender, payload, static_cast<int32_t>(text.size())));
-}
-
-std::vector<uint8_t> JoinFrame(const char* name) {
-    NetPlayer player;
-    std::memcpy(player.name, name, std::min(std::strlen(name), sizeof player.name));  // may leave no NUL
-    std::vector<uint8_t> record(kNetPlayerWireSize);
-    WritePlayerRecord(player, record.data());
-    return Framed(PacketBytes(NETMSG_JOIN, 0, 0, record, kNetPlayerWireSize));
-}
-
-// Reads one framed packet from a raw peer: its header fields and text.
-struct SeenPacket {
-    uint8_t type = 0;
-    int32_t receiver = 0;
-    int32_t sender = 0;
-    std::string text;
-};
-
-SeenPacket ReadPacketFrom(RawPeer& peer) {
-    SeenPacket seen;
-    const std::vector<uint8_t> header = peer.read(4 + kNetPacketHeaderSize);
-    if (header.size() != 4u + kNetPacketHeaderSize) return seen;
-    NetPacket packet;
-    std::copy(header.begin() + 4, header.end(), packet.bytes.begin());
-    const std::vector<uint8_t> rest = peer.read(static_cast<size_t>(packet.length()) + 3);
-    std::copy(rest.begin(), rest.end(), packet.payload());
-    seen.type = packet.type();
-    seen.receiver = packet.receiver();
-    seen.sender = packet.sender();
-    seen.text.assign(reinterpret_cast<const char*>(packet.payload()), static_cast<size_t>(packet.length()));
-    return seen;
-}
-
-class SessionCommands : public testing::Test {
-protected:
-    void SetUp() override { NetSessionInstance = new NetSession; }
-    void TearDown() override {
-        delete NetSessionInstance;
-        NetSessionInstance = nullptr;
-    }
-
-    // Hosts a session on a free port.
-    uint16_t host() {
-        const uint16_t port = FreePort();
-        EXPECT_EQ(NETHOST(0, 0, DynString(std::to_string(port).c_str())), 1);
-        return port;
-    }
-
-    std::string receiveWithin(const char* id) {
-        std::string text;
-        Eventually([&] {
-            text = Text(NETRECEIVE_S(id));
-            return !text.empty();
-        });
-        return text;
-    }
-};
+using SessionCommands = SessionTest;
 
 TEST(SessionPort, ZeroNegativeOrNoNumberGivesTheDefaultAndLargeValuesWrap) {
     const std::pair<const char*, uint16_t> cases[] = {
@@ -209,6 +118,8 @@ TEST_F(SessionCommands, ATextTheHostForwardedToItselfIsNotForwardedAgain) {
     EXPECT_EQ(Text(NETADDPLAYER_S("bob")), "102");
     RawPeer peer;
     ASSERT_TRUE(peer.connectTo(port));
+    peer.send(JoinFrame("cy"));
+    ASSERT_EQ(ReadPacketFrom(peer).receiver, 103);
     auto setAnnId = [](int32_t id) {
         netio::MutexHold hold(&NetSessionInstance->mutex);
         NetSessionInstance->localPlayers.front().id = id;
@@ -218,8 +129,8 @@ TEST_F(SessionCommands, ATextTheHostForwardedToItselfIsNotForwardedAgain) {
     // text for bob travels the same way behind it, so once bob has it the
     // first one has been dealt with.
     setAnnId(999);
-    peer.send(TextFrame(101, 7, "lost"));
-    peer.send(TextFrame(102, 7, "behind"));
+    peer.send(TextFrame(101, 103, "lost"));
+    peer.send(TextFrame(102, 103, "behind"));
     EXPECT_EQ(receiveWithin("102"), "behind");
     setAnnId(101);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -15,14 +15,14 @@ TEST(NodeFactory, HandsOutInIndexOrderUntilExhausted) {
     EXPECT_EQ(pool.take(), nullptr);
     ASSERT_EQ(pool.init(2), 1);
     EXPECT_EQ(pool.init(0), 0);  // keeps the pool of two
-    EXPECT_EQ(pool.take(), pool.nodes[0]);
-    EXPECT_EQ(pool.take(), pool.nodes[1]);
+    EXPECT_EQ(pool.take(), &pool.nodes[0]);
+    EXPECT_EQ(pool.take(), &pool.nodes[1]);
     EXPECT_EQ(pool.take(), nullptr);
     pool.giveBack();
     pool.giveBack();
     pool.giveBack();
     EXPECT_EQ(pool.nextFree, 0);
-    EXPECT_EQ(pool.take(), pool.nodes[0]);
+    EXPECT_EQ(pool.take(), &pool.nodes[0]);
     EXPECT_EQ(pool.init(-1), 0);
     EXPECT_EQ(pool.count, 0);
     EXPECT_EQ(pool.take(), nullptr);

@@ -128,6 +128,21 @@ TEST(KvxText, DamagedModelsReadWithoutStrayData) {
   for (int i = 0; i < 2000; ++i) manyCorners += " 0 0";
   manyCorners += " 2100";
   for (int i = 0; i < 2100; ++i) manyCorners += " 0";
+  // The same polygon in 1999 frames that list no vertex: 4 million vertices,
+  // within the cap, but far more than 12 kB can describe.
+  std::string emptyFrames = manyCorners.substr(0, manyCorners.rfind(" 2100")) + " 1999";
+  for (int i = 0; i < 1999; ++i) emptyFrames += " 0";
+  // 50 triangles over 25 vertices in 200 frames, written as tightly as text
+  // allows, are still read.
+  std::string tight = "KVXA 1.0 0 50";
+  for (int t = 0; t < 50; ++t)
+    tight += " 0 0 0 3 " + std::to_string(t % 25) + " 0 " + std::to_string((t + 1) % 25) + " 0 " +
+             std::to_string((t + 2) % 25) + " 0";
+  tight += " 200";
+  for (int f = 0; f < 200; ++f) {
+    tight += " 25";
+    for (int v = 0; v < 25; ++v) tight += " " + std::to_string(v % 10) + " 0 " + std::to_string(f % 10);
+  }
   const Case cases[] = {
       // Cut off in the middle of the frame: the missing vertex reads as zeros.
       {"KVXA 1.0 0 1 0 0 0 3 0 0 1 0 2 0 1 3 5 5 5 6 6", 1, nullptr, 3},
@@ -141,6 +156,8 @@ TEST(KvxText, DamagedModelsReadWithoutStrayData) {
       {"KVXA 1.0 " + longComment + "0 1 0 0 0 3 0 0 1 0 2 0 1 3 0 0 0 1 0 0 0 1 0", 1, nullptr, 3},
       // Many frames of many corners would make a model far larger than any.
       {manyCorners, 0, "# malloc error\n", 0},
+      {emptyFrames, 0, "# malloc error\n", 0},
+      {tight, 1, nullptr, 150},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 60));

@@ -143,3 +143,33 @@ TEST_F(SceneFile, MissingOrDamagedSceneGivesAnEmptyLoadedScene) {
     EXPECT_EQ(slot.meshes.count, 0);
   }
 }
+
+// One model named again and again fills the scene's vertices up to its limit:
+// a model that would go past it is left empty, smaller ones after it still fit.
+TEST_F(SceneFile, RepeatedModelsStopAtTheScenesVertexLimit) {
+  TempDir dir("scene_file");
+  constexpr int kVertices = 100000;
+  static_assert(3 * int64_t{kVertices} > MaxSceneVertices && 2 * int64_t{kVertices} < MaxSceneVertices, "");
+  {
+    // Every vertex a break code: much to hold, nothing to draw.
+    MeshObjectX model;
+    model.palette.append(BreakFan);
+    model.groups.append(VertexGroup());
+    GrowArray<PackedVertex>& packed = model.groups.data[0].packed;
+    packed.reserve(kVertices);
+    packed.count = kVertices;
+    ASSERT_EQ(model.saveKvx((dir / "big.kvx").c_str()), 1);
+  }
+  WriteTriangleModel(dir / "triangle.kvx");
+  WriteText(dir / "many.kvw", ";KVW\n[objects]\ncount=4\n1=big.kvx\n2=big.kvx\n3=big.kvx\n4=triangle.kvx\n");
+  ObjectSlot slot;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LoadSceneFile((dir / "many.kvw").c_str(), slot, 0), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "# malloc error\n" + dir / "big.kvx" + "\n");
+  ASSERT_EQ(slot.meshes.count, 4);
+  const int expected[4] = {kVertices, kVertices, 0, 3};
+  for (int m = 0; m < 4; ++m) {
+    const MeshObjectX& object = slot.meshes.data[m];
+    EXPECT_EQ(object.groups.count > 0 ? object.groups.data[0].packed.count : 0, expected[m]) << m;
+  }
+}

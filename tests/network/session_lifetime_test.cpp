@@ -1,0 +1,106 @@
+// A hosted session through the ends of its resources and of the program:
+// running out of descriptors, and the program ending while it runs. Each
+// case runs in a process of its own, which it may change or end.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/runtime_shutdown.h"
+#include "network/session_commands.h"
+#include "tests/network/session_wire.h"
+
+namespace {
+
+int OpenDescriptors() {
+    int count = 0;
+    if (DIR* folder = ::opendir("/proc/self/fd")) {
+        while (::readdir(folder) != nullptr) ++count;
+        ::closedir(folder);
+    }
+    return count;
+}
+
+bool SetDescriptorLimit(rlim_t limit) {
+    rlimit limits{};
+    if (::getrlimit(RLIMIT_NOFILE, &limits) != 0) return false;
+    limits.rlim_cur = std::min(limit, limits.rlim_max);
+    return ::setrlimit(RLIMIT_NOFILE, &limits) == 0;
+}
+
+bool ReceivedWithin(const char* id, const std::string& text) {
+    return Eventually([&] { return Text(NETRECEIVE_S(id)) == text; }, 20);
+}
+
+// The exit code tells which step failed; 0: the session served on.
+int ServeThroughRunningOutOfDescriptors() {
+    NetSessionInstance = new NetSession;
+    const uint16_t port = FreePort();
+    if (NETHOST(0, 0, DynString(std::to_string(port).c_str())) != 1) return 10;
+    if (Text(NETADDPLAYER_S("ann")) != "101") return 11;
+
+    // Connections until the program has no descriptor left, so that the
+    // host's accepts find none either.
+    rlimit original{};
+    ::getrlimit(RLIMIT_NOFILE, &original);
+    if (!SetDescriptorLimit(static_cast<rlim_t>(OpenDescriptors() + 40))) return 12;
+    std::vector<int> crowd;
+    for (int i = 0; i < 200; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) break;
+        sockaddr_in remote{};
+        remote.sin_family = AF_INET;
+        remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        remote.sin_port = htons(port);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote);
+        crowd.push_back(fd);
+    }
+    if (crowd.size() == 200) return 13;  // the limit did not bite
+    // The host's thread keeps meeting the shortage for a while.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int fd : crowd) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &original);
+
+    // A machine that comes later joins and is heard.
+    SessionClient late(port);
+    const int32_t id = late.join("late");
+    if (id <= 0) return 14;
+    late.send(TextFrame(101, id, "still here"));
+    if (!ReceivedWithin("101", "still here")) return 15;
+    delete NetSessionInstance;
+    NetSessionInstance = nullptr;
+    return 0;
+}
+
+TEST(SessionLifetime, RunningOutOfDescriptorsDoesNotEndTheSession) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(ServeThroughRunningOutOfDescriptors()), testing::ExitedWithCode(0), "");
+}
+
+// Hosts a session with traffic in flight and ends the program the way a
+// script's exit does, with the runtime's ending registered before the
+// session's first use, as the runtime's start-up does.
+void HostThenExit() {
+    std::atexit([] { ShutdownRuntime(); });
+    NetSessionInstance = new NetSession;
+    const uint16_t port = FreePort();
+    if (NETHOST(0, 0, DynString(std::to_string(port).c_str())) != 1) std::exit(10);
+    if (Text(NETADDPLAYER_S("ann")) != "101") std::exit(11);
+    auto* guest = new SessionClient(port);  // still connected at the end
+    const int32_t id = guest->join("guest");
+    if (id <= 0) std::exit(12);
+    for (int i = 0; i < 200; ++i) guest->send(TextFrame(-1, id, "busy"));
+    std::exit(0);
+}
+
+TEST(SessionLifetime, EndingTheProgramWhileHostingStopsTheSessionFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(HostThenExit(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// The fixture of the session tests: the program's session, hosted on a free
+// port when a test asks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "network/session_commands.h"
+#include "tests/network/session_wire.h"
+
+// Every test has the program's session of its own.
+class SessionTest : public testing::Test {
+protected:
+    void SetUp() override { NetSessionInstance = new NetSession; }
+    void TearDown() override {
+        delete NetSessionInstance;
+        NetSessionInstance = nullptr;
+    }
+
+    // Hosts a session on a free port.
+    uint16_t host() {
+        const uint16_t port = FreePort();
+        EXPECT_EQ(NETHOST(0, 0, DynString(std::to_string(port).c_str())), 1);
+        return port;
+    }
+
+    std::string receiveWithin(const char* id) {
+        std::string text;
+        Eventually([&] {
+            text = Text(NETRECEIVE_S(id));
+            return !text.empty();
+        });
+        return text;
+    }
+};
+

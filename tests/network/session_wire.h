@@ -1,0 +1,168 @@
+// Session packets as the network tests write and read them on a raw stream,
+// and a raw client connection to a hosted session.
+#pragma once
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "network/net_records.h"
+#include "network/session_commands.h"
+#include "tests/network/raw_peer.h"
+
+// A port nobody listens on at the moment.
+inline uint16_t FreePort() {
+    uint16_t port = 0;
+    ::close(OpenLoopbackListener(&port));
+    return port;
+}
+
+// Tries `check` until it holds, for up to `seconds`.
+inline bool Eventually(const std::function<bool()>& check, int seconds = 5) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (check()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A packet's bytes as they go on the wire: header, payload, three spare bytes.
+inline std::vector<uint8_t> PacketBytes(uint8_t type, int32_t receiver, int32_t sender,
+                                        const std::vector<uint8_t>& payload, int32_t length) {
+    NetPacket packet;
+    packet.setType(type);
+    packet.setLength(length);
+    packet.setReceiver(receiver);
+    packet.setSender(sender);
+    std::copy(payload.begin(), payload.end(), packet.payload());
+    return std::vector<uint8_t>(packet.bytes.begin(),
+                                packet.bytes.begin() + kNetPacketWireOverhead + static_cast<int>(payload.size()));
+}
+
+inline std::vector<uint8_t> TextFrame(int32_t receiver, int32_t sender, const std::string& text) {
+    std::vector<uint8_t> payload(text.begin(), text.end());
+    return Framed(PacketBytes(NETMSG_TEXT, receiver, sender, payload, static_cast<int32_t>(text.size())));
+}
+
+inline std::vector<uint8_t> JoinFrame(const char* name) {
+    NetPlayer player;
+    std::memcpy(player.name, name, std::min(std::strlen(name), sizeof player.name));  // may leave no NUL
+    std::vector<uint8_t> record(kNetPlayerWireSize);
+    WritePlayerRecord(player, record.data());
+    return Framed(PacketBytes(NETMSG_JOIN, 0, 0, record, kNetPlayerWireSize));
+}
+
+// A packet without payload, or with one int32, framed.
+inline std::vector<uint8_t> ControlFrame(uint8_t type, int32_t receiver, int32_t sender) {
+    return Framed(PacketBytes(type, receiver, sender, {}, 0));
+}
+inline std::vector<uint8_t> IntFrame(uint8_t type, int32_t receiver, int32_t sender, int32_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    return Framed(PacketBytes(type, receiver, sender,
+                              {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+                               static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)},
+                              4));
+}
+
+// One framed packet as a raw peer reads it: its header fields and text.
+struct SeenPacket {
+    uint8_t type = 0;
+    int32_t receiver = 0;
+    int32_t sender = 0;
+    std::string text;
+};
+
+// Reads one framed packet from anything with `read(count)` (RawPeer,
+// SessionClient); a packet of type 0 when none came.
+template <typename Peer>
+SeenPacket ReadPacketFrom(Peer& peer) {
+    SeenPacket seen;
+    const std::vector<uint8_t> header = peer.read(4 + kNetPacketHeaderSize);
+    if (header.size() != 4u + kNetPacketHeaderSize) return seen;
+    NetPacket packet;
+    std::copy(header.begin() + 4, header.end(), packet.bytes.begin());
+    const std::vector<uint8_t> rest = peer.read(static_cast<size_t>(packet.length()) + 3);
+    std::copy(rest.begin(), rest.end(), packet.payload());
+    seen.type = packet.type();
+    seen.receiver = packet.receiver();
+    seen.sender = packet.sender();
+    seen.text.assign(reinterpret_cast<const char*>(packet.payload()), static_cast<size_t>(packet.length()));
+    return seen;
+}
+
+// A machine's connection to a hosted session on this machine, seen as raw
+// bytes. A `receiveBuffer` above 0 makes the connection take little at a time.
+class SessionClient {
+public:
+    explicit SessionClient(uint16_t port, int receiveBuffer = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in remote{};
+        remote.sin_family = AF_INET;
+        remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        remote.sin_port = htons(port);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+    }
+    ~SessionClient() { ::close(fd_); }
+    SessionClient(const SessionClient&) = delete;
+    SessionClient& operator=(const SessionClient&) = delete;
+
+    bool connected() const { return connected_; }
+
+    // Joins as a player: the id the host gave, or 0 when none came.
+    int32_t join(const char* name) {
+        if (!send(JoinFrame(name))) return 0;
+        const SeenPacket joined = ReadPacketFrom(*this);
+        return joined.type == NETMSG_JOINED ? joined.receiver : 0;
+    }
+
+    // Sends every byte, waiting for room as long as it takes.
+    bool send(const std::vector<uint8_t>& bytes) {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t result = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (result <= 0) return false;
+            sent += static_cast<size_t>(result);
+        }
+        return true;
+    }
+
+    // Sends the bytes only when the connection takes them whole at once.
+    bool sendIfRoom(const std::vector<uint8_t>& bytes) {
+        pollfd entry{fd_, POLLOUT, 0};
+        if (::poll(&entry, 1, 0) <= 0) return false;
+        return send(bytes);
+    }
+
+    // Exactly `count` bytes, or fewer when the stream ends or nothing comes
+    // for ten seconds.
+    std::vector<uint8_t> read(size_t count) {
+        std::vector<uint8_t> bytes(count);
+        size_t have = 0;
+        while (have < count) {
+            pollfd entry{fd_, POLLIN, 0};
+            if (::poll(&entry, 1, 10000) <= 0) break;
+            const ssize_t got = ::recv(fd_, bytes.data() + have, count - have, 0);
+            if (got <= 0) break;
+            have += static_cast<size_t>(got);
+        }
+        bytes.resize(have);
+        return bytes;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+inline std::string Text(const DynString& text) {
+    return text.cStr();
+}
