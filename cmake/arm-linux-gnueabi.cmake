@@ -31,13 +31,16 @@ set(ENV{PKG_CONFIG_LIBDIR}
 # The hand-held's ARM920T is an ARMv4T without a floating-point unit: our own
 # code is compiled for it (VO2V_ARM_FLOAT=soft). The C and C++ libraries of
 # Debian's armel packages need ARMv5TE, and so does the linked program.
-# VO2V_ARM_FLOAT=vfp uses VFP instructions with the same calling convention
-# and libraries: the same IEEE results, several times quicker under qemu-arm,
-# for runs of the tests; the hand-held cannot run it.
+# VO2V_ARM_FLOAT=vfp compiles for ARMv7 with VFP instructions, keeping the
+# calling convention and the libraries: the same 32-bit layouts and IEEE
+# results, for runs of the tests under qemu-arm, where it is many times
+# quicker (hardware floating point, and 64-bit atomics as instructions rather
+# than calls into the kernel's helpers, which emulation makes very slow); the
+# hand-held cannot run it.
 set(VO2V_ARM_FLOAT soft CACHE STRING "soft (the hand-held) or vfp (quicker under qemu-arm)")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VO2V_ARM_FLOAT)
 if(VO2V_ARM_FLOAT STREQUAL "vfp")
-  set(VO2V_ARM_FLAGS "-march=armv5te -mfpu=vfp -mfloat-abi=softfp")
+  set(VO2V_ARM_FLAGS "-march=armv7-a -mfpu=vfp -mfloat-abi=softfp")
 else()
   set(VO2V_ARM_FLAGS "-march=armv4t -mtune=arm920t -mfloat-abi=soft")
 endif()
