@@ -1,17 +1,14 @@
 #include "pathfinding/cell_node_table.h"
 
-#include <cstdlib>
+#include "pathfinding/search_block.h"
 
-CellNodeTable::~CellNodeTable() { std::free(slots); }
+CellNodeTable::~CellNodeTable() { FreeSearchBlock(slots); }
 
 bool CellNodeTable::reset(int32_t newWidth, int32_t newHeight) {
-    std::free(slots);
+    FreeSearchBlock(slots);
     width = height = 0;
     const int64_t cells = int64_t{newWidth} * newHeight;
-    // A large zeroed block comes from the system untouched: a search touches
-    // only the pages of the cells it reaches.
-    slots = cells > 0 ? static_cast<uint32_t*>(std::calloc(static_cast<size_t>(cells), sizeof *slots))
-                      : nullptr;
+    slots = cells > 0 ? AllocateSearchTable<uint32_t>(static_cast<size_t>(cells)) : nullptr;
     if (slots == nullptr) return false;
     width = newWidth;
     height = newHeight;

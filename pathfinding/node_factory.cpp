@@ -1,11 +1,11 @@
 #include "pathfinding/node_factory.h"
 
-#include <new>
+#include "pathfinding/search_block.h"
 
 NodeFactory::~NodeFactory() { deleteNodes(); }
 
 void NodeFactory::deleteNodes() {
-    delete[] nodes;
+    FreeSearchBlock(nodes);
     nodes = nullptr;
     count = 0;
     nextFree = 0;
@@ -15,7 +15,7 @@ int NodeFactory::init(int32_t n) {
     if (n == 0) return 0;
     deleteNodes();
     if (n < 0) return 0;
-    nodes = new (std::nothrow) Node[n];
+    nodes = AllocateSearchTable<Node>(static_cast<size_t>(n));
     if (nodes == nullptr) return 0;
     count = n;
     return 1;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "pathfinding/search_block.h"
+
 namespace {
 
 // The bits of f as an unsigned number that orders like f: negative values
@@ -19,21 +21,14 @@ uint32_t OrderedBits(float f) {
     return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
-// A block of n zero elements. Large blocks come straight from the system
-// already zero, so only the pages a search reaches are ever touched.
-template <class T>
-T* ZeroBlock(uint32_t n) {
-    return static_cast<T*>(std::calloc(std::max<uint32_t>(n, 1), sizeof(T)));
-}
-
 }  // namespace
 
 OpenHeap::~OpenHeap() { freeArrays(); }
 
 void OpenHeap::freeArrays() {
-    std::free(keys);
-    std::free(nodes);
-    std::free(places);
+    FreeSearchBlock(keys);
+    FreeSearchBlock(nodes);
+    FreeSearchBlock(places);
     keys = nullptr;
     nodes = nullptr;
     places = nullptr;
@@ -43,9 +38,9 @@ void OpenHeap::freeArrays() {
 bool OpenHeap::reset(uint32_t newCapacity, uint32_t poolNodes) {
     freeArrays();
     nextOrder = 0;
-    keys = static_cast<uint64_t*>(std::malloc(std::max<size_t>(newCapacity, 1) * sizeof(uint64_t)));
-    nodes = static_cast<int32_t*>(std::malloc(std::max<size_t>(newCapacity, 1) * sizeof(int32_t)));
-    places = ZeroBlock<uint32_t>(poolNodes);
+    keys = AllocateSearchTable<uint64_t>(newCapacity);
+    nodes = AllocateSearchTable<int32_t>(newCapacity);
+    places = AllocateSearchTable<uint32_t>(poolNodes);
     if (keys == nullptr || nodes == nullptr || places == nullptr) {
         freeArrays();
         return false;

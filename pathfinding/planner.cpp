@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <limits>
-#include <new>
+
+#include "pathfinding/search_block.h"
 
 Planner::~Planner() {
     Planner::release();
-    delete[] costs;
+    FreeSearchBlock(costs);
 }
 
 namespace {
@@ -41,7 +42,7 @@ int Planner::setup(const PathRequest& newRequest) {
     Planner::release();
 
     const int32_t cellCount = newRequest.width * newRequest.height;
-    costs = new (std::nothrow) float[cellCount];
+    costs = AllocateSearchTable<float>(static_cast<size_t>(cellCount));
     if (costs == nullptr) return 0;
     float max = -1.0f;
     for (int32_t y = 0; y < newRequest.height; ++y) {
@@ -125,7 +126,7 @@ int Planner::closedCount() const { return closedNodes; }
 
 void Planner::freeCostMap() {
     if (costs == nullptr) return;
-    delete[] costs;
+    FreeSearchBlock(costs);
     costs = nullptr;
     request = PathRequest();
     searchCount = 0;

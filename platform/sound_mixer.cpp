@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "files/fopen_case.h"
+#include "platform/muted_error_output.h"
 
 SoundMixer* MixerInstance = nullptr;
 SoundSlot* SoundSlots = nullptr;
@@ -17,7 +18,18 @@ bool OutputOpen() { return Mix_QuerySpec(nullptr, nullptr, nullptr) != 0; }
 }  // namespace
 
 SoundMixer::SoundMixer() {
-    if (Mix_OpenAudio(kFrequency, kFormat, kChannels, kBufferFrames) != 0) return;
+    bool opened;
+    {
+        // The audio drivers report each output they fail to open on the
+        // standard error (ALSA alone in half a dozen lines); one line of our
+        // own says what it means.
+        MutedErrorOutput muted;
+        opened = Mix_OpenAudio(kFrequency, kFormat, kChannels, kBufferFrames) == 0;
+    }
+    if (!opened) {
+        std::fprintf(stderr, "No audio output (%s): the program runs silently\n", Mix_GetError());
+        return;
+    }
     Mix_Volume(-1, MIX_MAX_VOLUME);
     Mix_VolumeMusic(MIX_MAX_VOLUME / 2);
 }

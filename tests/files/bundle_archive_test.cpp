@@ -22,7 +22,7 @@ namespace {
 Bytes Pack(const std::string& archive,
            const std::vector<std::pair<std::string, std::string>>& files, bool fromEnd) {
     std::string command =
-        std::string(VO2V_BIN_DIR) + "/bnxpack " + (fromEnd ? "-n " : "") + archive;
+        std::string(VO2V_LAUNCH VO2V_BIN_DIR) + "/bnxpack " + (fromEnd ? "-n " : "") + archive;
     for (const auto& [path, content] : files) {
         const size_t slash = path.rfind('/');
         if (slash != std::string::npos) {

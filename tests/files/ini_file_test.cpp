@@ -88,7 +88,7 @@ TEST_F(IniFileTest, ChangesReachTheFileAtTheNextFlush) {
 TEST_F(IniFileTest, ArchiveCopiesAreWrittenBackUnderTheRequestedName) {
     WriteText("Settings.INI", "[A]\r\nx=1\r\n");
     const std::string pack =
-        std::string(VO2V_BIN_DIR) + "/bnxpack pack.bnx Settings.INI && rm Settings.INI";
+        std::string(VO2V_LAUNCH VO2V_BIN_DIR) + "/bnxpack pack.bnx Settings.INI && rm Settings.INI";
     ASSERT_EQ(system(pack.c_str()), 0);
     PrimaryArchive->reset("pack.bnx");
     OPENINI("settings.ini");

@@ -112,7 +112,7 @@ TEST_F(LineFileCacheTest, FilesTooLargeForTheCacheKeepEveryLineAndTheChange) {
 TEST_F(LineFileCacheTest, ArchiveEntriesAreWrittenBackUnderTheirOwnName) {
     WriteText("levels.dat", "from the archive\r\n");
     const std::string pack =
-        std::string(VO2V_BIN_DIR) + "/bnxpack pack.bnx levels.dat && rm levels.dat";
+        std::string(VO2V_LAUNCH VO2V_BIN_DIR) + "/bnxpack pack.bnx levels.dat && rm levels.dat";
     ASSERT_EQ(system(pack.c_str()), 0);
     PrimaryArchive->reset("pack.bnx");
     EXPECT_EQ(Line("levels.dat", 0), "from the archive");

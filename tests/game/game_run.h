@@ -85,14 +85,15 @@ public:
     const fs::path& dir() const { return dir_; }
 
     // Runs the program under tests/game/scripts/<script>; the exit status of
-    // the run, 124 when it had to be stopped after `limitSeconds`.
+    // the run, 124 when it had to be stopped after `limitSeconds` (times
+    // VO2V_TIME_SCALE under an emulator).
     int run(const std::string& script, int limitSeconds = 120) {
         const fs::path input = fs::path(VO2V_SOURCE_DIR) / "tests/game/scripts" / script;
         const std::string command = "cd '" + dir_.string() +
                                     "' && VO2V_VIDEO=headless VO2V_CLOCK=virtual VO2V_ROOT=root "
                                     "SDL_AUDIODRIVER=dummy VO2V_INPUT='" +
-                                    input.string() + "' timeout " + std::to_string(limitSeconds) +
-                                    " ./vo2v7k > out.txt 2>&1";
+                                    input.string() + "' timeout " + std::to_string(limitSeconds * VO2V_TIME_SCALE) +
+                                    " " VO2V_LAUNCH "./vo2v7k > out.txt 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -29,7 +29,7 @@ protected:
         QrnGlyphs.dim(128, 6, 8);
         QrnKeyboardKeys.dim(128);
         QrnInit(1);
-        alarm(120);
+        alarm(120 * VO2V_TIME_SCALE);
     }
     void TearDown() override {
         alarm(0);

@@ -27,7 +27,7 @@ protected:
 
     // Packs the files of the scratch folder into pack.bnx and removes them.
     void pack(const std::string& names) {
-        const std::string command = "cd '" + folder.file("") + "' && " + VO2V_BIN_DIR + "/bnxpack pack.bnx " +
+        const std::string command = "cd '" + folder.file("") + "' && " VO2V_LAUNCH + std::string(VO2V_BIN_DIR) + "/bnxpack pack.bnx " +
                                     names + " > /dev/null && rm " + names;
         ASSERT_EQ(std::system(command.c_str()), 0);
         // Start-up's look for "smalfont.bmp" found no archive and switched it off.

@@ -19,11 +19,25 @@
 #include "network/session_commands.h"
 #include "tests/network/raw_peer.h"
 
-// A port nobody listens on at the moment.
+// A port nobody listens on at the moment, for a session to host on. It is
+// taken below the system's range for outgoing connections (32768 and up on
+// Linux): a port from that range, once let go, can be taken as the local end
+// of another test's connection before the session binds it.
 inline uint16_t FreePort() {
-    uint16_t port = 0;
-    ::close(OpenLoopbackListener(&port));
-    return port;
+    constexpr int kFirst = 20000, kCount = 12000;
+    static int next = static_cast<int>(::getpid() * 7919 % kCount);
+    for (int tries = 0; tries < kCount; ++tries) {
+        const uint16_t port = static_cast<uint16_t>(kFirst + next++ % kCount);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        local.sin_port = htons(port);
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+        ::close(fd);
+        if (free) return port;
+    }
+    return 0;
 }
 
 // Tries `check` until it holds, for up to `seconds`.

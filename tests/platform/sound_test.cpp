@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -326,7 +327,7 @@ TEST_F(SoundTest, SamplesLoadThroughTheArchiveAndIgnoringCase) {
     const std::string packed = dir_ / "boom.wav";
     WriteToneWav(packed, 1000, 1000);
     const std::string archive = dir_ / "sounds.bnx";
-    const std::string pack = std::string(VO2V_BIN_DIR) + "/bnxpack '" + archive + "' '" + packed + "'";
+    const std::string pack = std::string(VO2V_LAUNCH VO2V_BIN_DIR) + "/bnxpack '" + archive + "' '" + packed + "'";
     ASSERT_EQ(std::system(pack.c_str()), 0);
     std::remove(packed.c_str());
     CreateArchives("");
@@ -363,23 +364,36 @@ TEST_F(SoundTest, ShutdownReleasesMusicSlotsAndMixer) {
     STOPALLSOUNDS();
 }
 
-TEST_F(SoundTest, AnOutputThatCannotOpenIsNoError) {
-    Close();
-    setenv("SDL_AUDIODRIVER", "vo2v-no-such-driver", 1);
-    testing::internal::CaptureStdout();
-    Open();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
-    LOADSOUND(tone_.c_str(), 0, 0);
-    EXPECT_EQ(SoundSlots[0].sample, nullptr);
-    EXPECT_EQ(PLAYSOUND(0, 0, 1), -1.0);
-    EXPECT_EQ(ISSOUNDPLAYING(0), 0.0);
-    STOPALLSOUNDS();
-    testing::internal::CaptureStdout();
-    PLAYMUSIC(tone_.c_str());
-    testing::internal::GetCapturedStdout();
-    SETMUSICVOLUME(1);
-    STOPMUSIC();
+TEST_F(SoundTest, AnOutputThatCannotOpenIsNoErrorAndOneLineSaysSo) {
+    // An unknown driver, and ALSA without a configuration to find a device
+    // in: ALSA fails that way on any machine, with complaints of its own.
+    const std::string noAlsaConfig = dir_ / "no-such-alsa.conf";
+    for (const char* driver : {"vo2v-no-such-driver", "alsa"}) {
+        SCOPED_TRACE(driver);
+        Close();
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        setenv("ALSA_CONFIG_PATH", noAlsaConfig.c_str(), 1);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Open();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(errors.rfind("No audio output (", 0), 0u) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_NE(errors.find("): the program runs silently\n"), std::string::npos) << errors;
+        unsetenv("ALSA_CONFIG_PATH");
+        EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
+        LOADSOUND(tone_.c_str(), 0, 0);
+        EXPECT_EQ(SoundSlots[0].sample, nullptr);
+        EXPECT_EQ(PLAYSOUND(0, 0, 1), -1.0);
+        EXPECT_EQ(ISSOUNDPLAYING(0), 0.0);
+        STOPALLSOUNDS();
+        testing::internal::CaptureStdout();
+        PLAYMUSIC(tone_.c_str());
+        testing::internal::GetCapturedStdout();
+        SETMUSICVOLUME(1);
+        STOPMUSIC();
+    }
 }
 
 }  // namespace

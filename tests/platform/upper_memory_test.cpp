@@ -112,8 +112,11 @@ TEST_F(UpperMemory, ReleasesAndSizeQueries) {
 TEST_F(UpperMemory, ForeignPointersAreRefusedPointerWide) {
     void* a = UpperMalloc(1024);
     ASSERT_EQ(a, Page(0));
-    // 4 GB past the pool: a 32-bit offset would alias page 0.
-    void* far = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(UpperMemoryBase) + (uintptr_t{1} << 32));
+    // 4 GB past the pool where pointers are wider (a 32-bit offset would
+    // alias page 0); twice the pool's size past it where they are 32 bits.
+    const uintptr_t distance = sizeof(uintptr_t) > 4 ? static_cast<uintptr_t>(uint64_t{1} << 32)
+                                                     : uintptr_t{2} * kUpperPoolSize;
+    void* far = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(UpperMemoryBase) + distance);
     void* below = UpperMemoryBase - 1024;
     for (void* foreign : {far, below}) {
         char expected[128];

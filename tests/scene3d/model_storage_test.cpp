@@ -48,7 +48,7 @@ class ModelStorage : public ::testing::Test {
   // Packs the file of the test's directory into an archive that becomes the
   // primary one.
   void usePackOf(const char* name) {
-    const std::string pack = "'" + std::string(VO2V_BIN_DIR) + "/bnxpack' '" + path("models.bnx") + "' '" +
+    const std::string pack = VO2V_LAUNCH "'" + std::string(VO2V_BIN_DIR) + "/bnxpack' '" + path("models.bnx") + "' '" +
                              path(name) + "'";
     ASSERT_EQ(std::system(pack.c_str()), 0);
     archive_.reset(path("models.bnx").c_str());
@@ -189,7 +189,7 @@ TEST_F(ModelStorage, ASceneAndItsObjectsLoadFromTheArchiveAlone) {
   BuildQuad(1);
   EXPECT_EQ(MODELSAVE(DynString(path("quad.kvx").c_str()), 1), 1);
   write("world.kvs", ";KVW\n[objects]\ncount=1\n1=quad.kvx\n");
-  const std::string pack = "'" + std::string(VO2V_BIN_DIR) + "/bnxpack' '" + path("models.bnx") + "' '" +
+  const std::string pack = VO2V_LAUNCH "'" + std::string(VO2V_BIN_DIR) + "/bnxpack' '" + path("models.bnx") + "' '" +
                            path("world.kvs") + "' '" + path("quad.kvx") + "'";
   ASSERT_EQ(std::system(pack.c_str()), 0);
   archive_.reset(path("models.bnx").c_str());

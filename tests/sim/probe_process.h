@@ -16,7 +16,7 @@ struct ProbeRun {
 inline ProbeRun RunProbe(const std::string& environment, const std::string& arguments,
                          const std::string& folder = "") {
     std::string command = (folder.empty() ? "" : "cd '" + folder + "' && ") + "env " +
-                          environment + " '" + VO2V_BIN_DIR + "/sim_script_probe' " + arguments +
+                          environment + " " VO2V_LAUNCH "'" VO2V_BIN_DIR "/sim_script_probe' " + arguments +
                           " 2>&1";
     ProbeRun run;
     FILE* out = popen(command.c_str(), "r");

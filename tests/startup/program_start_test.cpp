@@ -37,7 +37,7 @@ protected:
     ProgramRun run(const std::string& arguments) const {
         const std::string command = "env VO2V_VIDEO=headless VO2V_CLOCK=virtual SDL_AUDIODRIVER=dummy VO2V_TRACE=1 "
                                     "VO2V_ROOT='" +
-                                    folder_.file("root") + "' '" + program() + "' " + arguments + " 2>&1";
+                                    folder_.file("root") + "' " VO2V_LAUNCH "'" + program() + "' " + arguments + " 2>&1";
         ProgramRun result;
         FILE* out = popen(command.c_str(), "r");
         if (out == nullptr) return result;

@@ -15,7 +15,7 @@ struct RunResult {
 };
 
 RunResult checkLevel(int level, const std::string& file) {
-  const std::string cmd = std::string(VO2V_BIN_DIR) + "/check_levels " + std::to_string(level) + " " + file + " " +
+  const std::string cmd = std::string(VO2V_LAUNCH VO2V_BIN_DIR) + "/check_levels " + std::to_string(level) + " " + file + " " +
                           VO2V_BIN_DIR + "/grafica 2>&1";
   RunResult r{-1, ""};
   FILE* p = popen(cmd.c_str(), "r");
