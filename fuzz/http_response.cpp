@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,13 +19,17 @@ namespace {
 // Reads the request up to its empty line, answers with `size` bytes and
 // closes.
 void Answer(int listener, const uint8_t* data, size_t size) {
-    const int connection = ::accept(listener, nullptr, nullptr);
+    int connection = -1;
+    do {
+        connection = ::accept(listener, nullptr, nullptr);
+    } while (connection < 0 && errno == EINTR);  // libFuzzer's -timeout alarm
     if (connection < 0) return;
     char request[4096];
     size_t have = 0;
     while (have < 4 || !(request[have - 4] == '\r' && request[have - 3] == '\n' && request[have - 2] == '\r' &&
                          request[have - 1] == '\n')) {
         const ssize_t got = ::recv(connection, request + have, sizeof request - have, 0);
+        if (got < 0 && errno == EINTR) continue;
         if (got <= 0 || (have += size_t(got)) == sizeof request) break;
     }
     WriteAll(connection, data, size);
