@@ -18,7 +18,6 @@ namespace {
 
 constexpr uint32_t kKvxMagic = 0x00C6B317u;
 constexpr double kKvxVersion = 1.02;
-constexpr int kHeaderSize = 24;
 constexpr int kGroupHeaderSize = 28;
 constexpr int kVertexSize = 5;
 
@@ -61,10 +60,11 @@ class KvxReader {
   }
   bool f64(double& out) {
     uint32_t low, high;
-    const bool ok = u32(low) & u32(high);
+    const bool lowRead = u32(low);  // low word first, as stored
+    const bool highRead = u32(high);
     const uint64_t bits = uint64_t{high} << 32 | low;
     memcpy(&out, &bits, 8);
-    return ok;
+    return lowRead && highRead;
   }
   // Whether `count` records of `size` bytes fit in what is left of the file.
   bool holds(int32_t count, int size) const { return int64_t{count} * size <= remaining(); }
@@ -139,7 +139,12 @@ int MeshObject::loadKvx(const char* fileName, bool decodeVertices) {
 
   double version = 0;
   int32_t groupCount = 0, paletteCount = 0, coordCount = 0;
-  const bool headerRead = in.f64(version) & in.i32(groupCount) & in.i32(paletteCount) & in.i32(coordCount);
+  // Every field is read in file order, also after a short read.
+  const bool versionRead = in.f64(version);
+  const bool groupsRead = in.i32(groupCount);
+  const bool palettesRead = in.i32(paletteCount);
+  const bool coordsRead = in.i32(coordCount);
+  const bool headerRead = versionRead && groupsRead && palettesRead && coordsRead;
   // A damaged version that is no number is no 1.02 either.
   if (file.position >= 12 && !(version == kKvxVersion)) {
     printf("Wrong .kvx version.\n");
