@@ -136,6 +136,63 @@ public:
         colour_[i] = static_cast<std::uint16_t>((colour_[i] & keep) | (value & ~keep));
     }
 
+    // Whether applyRow() serves this texture: both sides up to 2^15 texels,
+    // so that the texel addresses are 16-bit products.
+    bool rowsServed() const { return columnScale_ < 0x8000 && rowScale_ < 0x8000; }
+
+    // apply() over the count pixels from buffer index first on, the values
+    // stepping by d, for a textured, coloured, unlit pipeline.
+    template <bool StepDepth>
+    void applyRow(std::int32_t first, std::int32_t count, PixelValues p, const PixelValues& d) const
+    {
+        constexpr std::int32_t Chunk = 64;
+        std::uint16_t u = static_cast<std::uint16_t>(p.u), v = static_cast<std::uint16_t>(p.v);
+        const std::uint16_t du = static_cast<std::uint16_t>(d.u), dv = static_cast<std::uint16_t>(d.v);
+        std::uint32_t r = static_cast<std::uint32_t>(p.r), g = static_cast<std::uint32_t>(p.g);
+        std::uint32_t b = static_cast<std::uint32_t>(p.b), z = static_cast<std::uint32_t>(p.z);
+        const std::uint32_t dr = static_cast<std::uint32_t>(d.r), dg = static_cast<std::uint32_t>(d.g);
+        const std::uint32_t db = static_cast<std::uint32_t>(d.b), dz = StepDepth ? static_cast<std::uint32_t>(d.z) : 0;
+        const std::uint16_t cs = static_cast<std::uint16_t>(columnScale_), rs = static_cast<std::uint16_t>(rowScale_);
+        const std::int32_t width = static_cast<std::int32_t>(textureWidth_);
+        const std::uint32_t key = key_;
+        std::uint32_t texel[Chunk];
+        std::uint32_t value[Chunk];
+        while (count > 0) {
+            const std::int32_t n = count < Chunk ? count : Chunk;
+            for (std::int32_t i = 0; i < n; ++i) {
+                const std::uint32_t column = (static_cast<std::uint32_t>(u) * cs) >> 16;
+                const std::uint32_t rowsUp = (static_cast<std::uint32_t>(v) * rs) >> 16;
+                texel[i] = lastRow_[static_cast<std::int32_t>(column) - static_cast<std::int32_t>(rowsUp) * width];
+                u = static_cast<std::uint16_t>(u + du);
+                v = static_cast<std::uint16_t>(v + dv);
+            }
+            for (std::int32_t i = 0; i < n; ++i) {
+                const std::uint32_t t = texel[i];
+                value[i] = ((((t >> 11) * r) >> 19) << 11) + (((((t >> 5) & 0x3F) * g) >> 18) << 5) +
+                           (((t & 0x1F) * b) >> 19);
+                r += dr;
+                g += dg;
+                b += db;
+            }
+            std::uint16_t* colour = colour_ + first;
+            std::uint16_t* depth = depth_ + first;
+            for (std::int32_t i = 0; i < n; ++i) {
+                std::uint32_t keep = 0u - static_cast<std::uint32_t>(texel[i] == key);
+                if (Config::Depth) {
+                    const std::uint32_t dd = z >> 16;
+                    const std::uint32_t old = depth[i];
+                    const std::uint32_t fail = 0u - static_cast<std::uint32_t>(old < dd);
+                    depth[i] = static_cast<std::uint16_t>((old & fail) | (dd & ~fail));
+                    keep |= fail;
+                    z += dz;
+                }
+                colour[i] = static_cast<std::uint16_t>((colour[i] & keep) | (value[i] & ~keep));
+            }
+            first += n;
+            count -= n;
+        }
+    }
+
     // Row 0 of the texture is its top: v counts up from the last row.
     std::uint32_t fetch(std::int32_t u, std::int32_t v) const
     {

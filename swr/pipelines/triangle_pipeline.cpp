@@ -2,6 +2,12 @@
 // the top-left fill rule (pixel (x, y) sampled at (16x, 16y) in 28.4), each
 // row filled inline with affine values or, while the rasterizer subdivides,
 // by the perspective span filler of the same configuration.
+// The long textured rows run as loops over lanes that the compiler turns into
+// vector code where the processor has a vector unit; its cheapest cost model
+// refuses loops of unknown length, so this file asks for the full one.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("vect-cost-model=dynamic")
+#endif
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -244,6 +250,7 @@ private:
     // pipelines, from a doubled area of 64 square pixels on.
     static constexpr bool FlatColourTable = !Perspective && Config::Texture && Config::Color && !Config::Light;
     static constexpr std::int64_t FlatColourMinimumArea = 64 * 256;
+    static constexpr bool TexturedRow = !Perspective && Config::Texture && Config::Color && !Config::Light;
 
     static bool sameColour(const ClipVertex& a, const ClipVertex& b)
     {
@@ -363,7 +370,12 @@ private:
             // polygon's depth) are not stepped: fewer registers in the loop.
             const bool stepColour = !Config::Color || step.r != 0 || step.g != 0 || step.b != 0;
             const bool stepDepth = !Config::Depth || step.z != 0;
-            if (stepColour && stepDepth)
+            if (TexturedRow && last - first >= 24 && rules.rowsServed()) {
+                if (stepDepth)
+                    rules.template applyRow<true>(first, last - first, p, step);
+                else
+                    rules.template applyRow<false>(first, last - first, p, step);
+            } else if (stepColour && stepDepth)
                 fill<true, true>(rules, first, last, p, step);
             else if (stepColour)
                 fill<true, false>(rules, first, last, p, step);
