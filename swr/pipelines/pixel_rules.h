@@ -34,9 +34,9 @@ struct PixelValues {
             p.v = varyings[Config::USlot + 1];
         }
         if (Config::Color) {
-            const int scale = Config::Texture ? 3 : 0;
+            const int scale = Config::Texture && Config::Light ? 3 : 0;
             p.r = WrapMul(varyings[Config::ColorSlot], 1 << scale);
-            p.g = WrapMul(varyings[Config::ColorSlot + 1], 1 << (Config::Texture ? 2 : 0));
+            p.g = WrapMul(varyings[Config::ColorSlot + 1], 1 << (Config::Texture && Config::Light ? 2 : 0));
             p.b = WrapMul(varyings[Config::ColorSlot + 2], 1 << scale);
         }
         if (Config::Light)
@@ -168,8 +168,7 @@ public:
             }
             for (std::int32_t i = 0; i < n; ++i) {
                 const std::uint32_t t = texel[i];
-                value[i] = ((((t >> 11) * r) >> 19) << 11) + (((((t >> 5) & 0x3F) * g) >> 18) << 5) +
-                           (((t & 0x1F) * b) >> 19);
+                value[i] = combineInPlace(t, r, g, b);
                 r += dr;
                 g += dg;
                 b += db;
@@ -230,7 +229,7 @@ public:
             const std::uint32_t g6 = (texel >> 5) & 0x3F;
             const std::uint32_t b5 = texel & 0x1F;
             if (!Config::Light)
-                return (((r5 * r) >> 19) << 11) + (((g6 * g) >> 18) << 5) + ((b5 * b) >> 19);
+                return combineInPlace(texel, r, g, b);
             const std::uint32_t rl = (r5 * r) >> 16, gl = (g6 * g) >> 16, bl = (b5 * b) >> 16;
             return (((rl * i) >> 11) << 11) + (((gl * i) >> 10) << 5) + ((bl * i) >> 11);
         }
@@ -238,6 +237,16 @@ public:
             return (((r * 255) >> 19) << 11) + (((g * 255) >> 18) << 5) + ((b * 255) >> 19);
         const std::uint32_t r8 = (r * 255) >> 16, g8 = (g * 255) >> 16, b8 = (b * 255) >> 16;
         return (((r8 * i) >> 11) << 11) + (((g8 * i) >> 10) << 5) + ((b8 * i) >> 11);
+    }
+
+    // The textured, unlit combine with the fields multiplied where they lie
+    // in the texel: the 8-bit channel times the factor, >> 16, is the field's
+    // product taken 27 (red), 21 (green) or 16 (blue) bits up, and the three
+    // results are added in the upper half.
+    static std::uint32_t combineInPlace(std::uint32_t texel, std::uint32_t r, std::uint32_t g, std::uint32_t b)
+    {
+        return (((texel & 0xF800) * r & 0xF8000000) + ((texel & 0x07E0) * g & 0xFFE00000) +
+                ((texel & 0x001F) * b & 0x1FFF0000)) >> 16;
     }
 
 private:
