@@ -13,9 +13,11 @@ namespace swr {
 
 // The values a pixel is drawn with: the depth value and the varyings. A
 // pipeline uses only the fields its configuration has; keeping them as named
-// scalars lets the inner loops hold them in registers. A textured pipeline
-// holds its colour factors already scaled to the texel fields they multiply
-// (red and blue × 8, green × 4, wrapping), which their steps keep exact.
+// scalars lets the inner loops hold them in registers. A textured, lit
+// pipeline holds its colour factors already scaled to the texel fields they
+// multiply (red and blue × 8, green × 4, wrapping), which their steps keep
+// exact; a textured, unlit one multiplies the fields where they lie in the
+// texel by the factors as they are (combineInPlace()).
 struct PixelValues {
     std::int32_t z = 0;
     std::int32_t u = 0, v = 0;
@@ -136,54 +138,60 @@ public:
         colour_[i] = static_cast<std::uint16_t>((colour_[i] & keep) | (value & ~keep));
     }
 
-    // Whether applyRow() serves this texture: both sides up to 2^15 texels,
-    // so that the texel addresses are 16-bit products.
-    bool rowsServed() const { return columnScale_ < 0x8000 && rowScale_ < 0x8000; }
+    // Whether a row of pixels from buffer index first on may be drawn by
+    // applyLongRow(): its pixels must not be texels of the bound texture,
+    // whose fetches it makes before their row is drawn.
+    bool rowApartFromTexture(std::int32_t first, std::int32_t count) const
+    {
+        const auto texelsBegin = reinterpret_cast<std::uintptr_t>(texels_);
+        const auto texelsEnd = reinterpret_cast<std::uintptr_t>(lastRow_ + textureWidth_);
+        auto apart = [&](const std::uint16_t* buffer) {
+            const auto begin = reinterpret_cast<std::uintptr_t>(buffer + first);
+            const auto end = reinterpret_cast<std::uintptr_t>(buffer + first + count);
+            return end <= texelsBegin || begin >= texelsEnd;
+        };
+        return apart(colour_) && apart(depth_);
+    }
 
     // apply() over the count pixels from buffer index first on, the values
-    // stepping by d, for a textured, coloured, unlit pipeline.
+    // stepping by d, for a textured, coloured, unlit pipeline. The row goes
+    // in chunks through three loops with few live values each: texel fetch,
+    // colour combine (a plain loop over lanes, which the compiler may run on
+    // a vector unit), then depth test and keyed store. The depth and colour
+    // writes come pixel by pixel in apply()'s order.
     template <bool StepDepth>
-    void applyRow(std::int32_t first, std::int32_t count, PixelValues p, const PixelValues& d) const
+    void applyLongRow(std::int32_t first, std::int32_t count, PixelValues p, const PixelValues& d) const
     {
         constexpr std::int32_t Chunk = 64;
-        std::uint16_t u = static_cast<std::uint16_t>(p.u), v = static_cast<std::uint16_t>(p.v);
-        const std::uint16_t du = static_cast<std::uint16_t>(d.u), dv = static_cast<std::uint16_t>(d.v);
-        std::uint32_t r = static_cast<std::uint32_t>(p.r), g = static_cast<std::uint32_t>(p.g);
-        std::uint32_t b = static_cast<std::uint32_t>(p.b), z = static_cast<std::uint32_t>(p.z);
-        const std::uint32_t dr = static_cast<std::uint32_t>(d.r), dg = static_cast<std::uint32_t>(d.g);
-        const std::uint32_t db = static_cast<std::uint32_t>(d.b), dz = StepDepth ? static_cast<std::uint32_t>(d.z) : 0;
-        const std::uint16_t cs = static_cast<std::uint16_t>(columnScale_), rs = static_cast<std::uint16_t>(rowScale_);
-        const std::int32_t width = static_cast<std::int32_t>(textureWidth_);
-        const std::uint32_t key = key_;
         std::uint32_t texel[Chunk];
         std::uint32_t value[Chunk];
+        auto r = static_cast<std::uint32_t>(p.r), g = static_cast<std::uint32_t>(p.g);
+        auto b = static_cast<std::uint32_t>(p.b), z = static_cast<std::uint32_t>(p.z);
         while (count > 0) {
             const std::int32_t n = count < Chunk ? count : Chunk;
             for (std::int32_t i = 0; i < n; ++i) {
-                const std::uint32_t column = (static_cast<std::uint32_t>(u) * cs) >> 16;
-                const std::uint32_t rowsUp = (static_cast<std::uint32_t>(v) * rs) >> 16;
-                texel[i] = lastRow_[static_cast<std::int32_t>(column) - static_cast<std::int32_t>(rowsUp) * width];
-                u = static_cast<std::uint16_t>(u + du);
-                v = static_cast<std::uint16_t>(v + dv);
+                texel[i] = fetch(p.u, p.v);
+                p.u = WrapAdd(p.u, d.u);
+                p.v = WrapAdd(p.v, d.v);
             }
             for (std::int32_t i = 0; i < n; ++i) {
-                const std::uint32_t t = texel[i];
-                value[i] = combineInPlace(t, r, g, b);
-                r += dr;
-                g += dg;
-                b += db;
+                value[i] = combineInPlace(texel[i], r, g, b);
+                r += static_cast<std::uint32_t>(d.r);
+                g += static_cast<std::uint32_t>(d.g);
+                b += static_cast<std::uint32_t>(d.b);
             }
             std::uint16_t* colour = colour_ + first;
             std::uint16_t* depth = depth_ + first;
             for (std::int32_t i = 0; i < n; ++i) {
-                std::uint32_t keep = 0u - static_cast<std::uint32_t>(texel[i] == key);
+                std::uint32_t keep = 0u - static_cast<std::uint32_t>(texel[i] == key_);
                 if (Config::Depth) {
-                    const std::uint32_t dd = z >> 16;
+                    const std::uint32_t level = z >> 16;
                     const std::uint32_t old = depth[i];
-                    const std::uint32_t fail = 0u - static_cast<std::uint32_t>(old < dd);
-                    depth[i] = static_cast<std::uint16_t>((old & fail) | (dd & ~fail));
-                    keep |= fail;
-                    z += dz;
+                    const std::uint32_t failed = 0u - static_cast<std::uint32_t>(old < level);
+                    depth[i] = static_cast<std::uint16_t>((old & failed) | (level & ~failed));
+                    keep |= failed;
+                    if (StepDepth)
+                        z += static_cast<std::uint32_t>(d.z);
                 }
                 colour[i] = static_cast<std::uint16_t>((colour[i] & keep) | (value[i] & ~keep));
             }
@@ -224,7 +232,7 @@ public:
         const auto b = static_cast<std::uint32_t>(p.b);
         if (Config::Texture) {
             // The 8-bit channels (c << 3, c << 2) times the factors, taken as
-            // the 5- and 6-bit fields times the prescaled factors.
+            // the 5- and 6-bit fields times the prescaled factors (lit).
             const std::uint32_t r5 = texel >> 11;
             const std::uint32_t g6 = (texel >> 5) & 0x3F;
             const std::uint32_t b5 = texel & 0x1F;
@@ -239,10 +247,12 @@ public:
         return (((r8 * i) >> 11) << 11) + (((g8 * i) >> 10) << 5) + ((b8 * i) >> 11);
     }
 
-    // The textured, unlit combine with the fields multiplied where they lie
-    // in the texel: the 8-bit channel times the factor, >> 16, is the field's
-    // product taken 27 (red), 21 (green) or 16 (blue) bits up, and the three
-    // results are added in the upper half.
+    // The textured, unlit combine, each field multiplied where it lies in the
+    // texel by its factor as it is. Of a channel's product (the 8-bit channel
+    // times the factor, wrapping) the result keeps red's bits 19-23, green's
+    // 18-28 and blue's 19-31: bits 27-31 of (texel & 0xF800) × r, 21-31 of
+    // (texel & 0x07E0) × g and 16-28 of (texel & 0x1F) × b. The three are
+    // added in the upper half, where they wrap as the 16-bit sum does.
     static std::uint32_t combineInPlace(std::uint32_t texel, std::uint32_t r, std::uint32_t g, std::uint32_t b)
     {
         return (((texel & 0xF800) * r & 0xF8000000) + ((texel & 0x07E0) * g & 0xFFE00000) +

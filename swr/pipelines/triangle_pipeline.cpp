@@ -250,7 +250,11 @@ private:
     // pipelines, from a doubled area of 64 square pixels on.
     static constexpr bool FlatColourTable = !Perspective && Config::Texture && Config::Color && !Config::Light;
     static constexpr std::int64_t FlatColourMinimumArea = 64 * 256;
-    static constexpr bool TexturedRow = !Perspective && Config::Texture && Config::Color && !Config::Light;
+    // The affine textured, coloured, unlit pipelines draw rows from this
+    // length on in chunks (PixelRules::applyLongRow): shorter rows go faster
+    // in one loop.
+    static constexpr bool LongRows = !Perspective && Config::Texture && Config::Color && !Config::Light;
+    static constexpr std::int32_t LongRow = 24;
 
     static bool sameColour(const ClipVertex& a, const ClipVertex& b)
     {
@@ -370,11 +374,11 @@ private:
             // polygon's depth) are not stepped: fewer registers in the loop.
             const bool stepColour = !Config::Color || step.r != 0 || step.g != 0 || step.b != 0;
             const bool stepDepth = !Config::Depth || step.z != 0;
-            if (TexturedRow && last - first >= 24 && rules.rowsServed()) {
+            if (LongRows && last - first >= LongRow && rules.rowApartFromTexture(first, last - first)) {
                 if (stepDepth)
-                    rules.template applyRow<true>(first, last - first, p, step);
+                    rules.template applyLongRow<true>(first, last - first, p, step);
                 else
-                    rules.template applyRow<false>(first, last - first, p, step);
+                    rules.template applyLongRow<false>(first, last - first, p, step);
             } else if (stepColour && stepDepth)
                 fill<true, true>(rules, first, last, p, step);
             else if (stepColour)
