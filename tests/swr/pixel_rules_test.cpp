@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "swr/fixed_point.h"
 #include "swr/rasterizer.h"
 #include "swr/render_state.h"
 #include "tests/swr/render_target.h"
@@ -45,6 +46,19 @@ std::uint16_t PixelRulesOf(int, std::uint16_t texel, std::int32_t r, std::int32_
     const auto ur = static_cast<std::uint32_t>(r), ug = static_cast<std::uint32_t>(g);
     const auto ub = static_cast<std::uint32_t>(b);
     return static_cast<std::uint16_t>((((r8 * ur) >> 19) << 11) + (((g8 * ug) >> 18) << 5) + ((b8 * ub) >> 19));
+}
+
+// Draws a triangle through one pipeline, the screen cut into pieces of the
+// given width by the clip rectangle (rows of at most that many pixels).
+void DrawInPieces(int config, const swr::ClipVertex& a, const swr::ClipVertex& b, const swr::ClipVertex& c,
+                  int pieceWidth)
+{
+    swr::RasterizerSubdivAffine& r = swr::GlobalState().rasterizer;
+    for (int x = 0; x < RenderTarget::Width; x += pieceWidth) {
+        swr::Viewport(x, 0, pieceWidth, RenderTarget::Height);
+        (r.*swr::TriangleRoutineFor(config))(a, b, c);
+    }
+    swr::Viewport(0, 0, RenderTarget::Width, RenderTarget::Height);
 }
 
 enum class Form { Point, Line, Affine, Subdivided };
@@ -179,6 +193,93 @@ TEST_F(PixelRules, LargeFlatColouredTrianglesCombineLikePoints)
                 ASSERT_EQ(target.pixel(x, y), expected) << run << " at " << x << "," << y;
     }
     swr::SetColorKey(0, 0);
+}
+
+TEST_F(PixelRules, TexturedCombineWrapsOverTheFactorsWholeRange)
+{
+    // Factors anywhere in 32 bits, negative ones included: the combine keeps
+    // the low bits of the channel products, wrapping.
+    std::uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) | (seed << 16);
+    };
+    const int config = ConfigIndex(1, 1, 0, 0);
+    for (int run = 0; run < 2000; ++run) {
+        const auto texel = static_cast<std::uint16_t>(next());
+        std::fill(texels.begin(), texels.end(), texel);
+        const auto red = static_cast<std::int32_t>(next()), green = static_cast<std::int32_t>(next()),
+                   blue = static_cast<std::int32_t>(next());
+        DrawThrough(Form::Point, config, 0, 0, 0, red, green, blue, 0);
+        ASSERT_EQ(target.pixel(10, 10), PixelRulesOf(config, texel, red, green, blue))
+            << std::hex << texel << " " << red << " " << green << " " << blue;
+    }
+}
+
+TEST_F(PixelRules, LongTexturedRowsDrawAsShortOnes)
+{
+    // Rows of a textured, coloured triangle give the same pixels and depths
+    // whether drawn whole or cut into short pieces by the clip rectangle:
+    // over keyed texels, failed depth tests, sloped and level depth.
+    std::uint32_t seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (auto& t : texels)
+        t = static_cast<std::uint16_t>(next());
+    for (int i = 0; i < 64; i += 3)
+        texels[i] = 0xF81F;
+    swr::SetColorKey(0xF81F, 1);
+    std::vector<std::uint16_t> depths(RenderTarget::Width * RenderTarget::Height);
+    for (auto& d : depths)
+        d = static_cast<std::uint16_t>(0x3000 + next() % 0x2000);
+    auto draw = [&](int config, std::int32_t z0, std::int32_t z1, int pieceWidth) {
+        for (int i = 0; i < RenderTarget::Width * RenderTarget::Height; ++i) {
+            target.colour()[i] = 0x1234;
+            target.depth()[i] = depths[static_cast<std::size_t>(i)];
+        }
+        auto at = [&](int x, int y, std::int32_t z, std::int32_t u, std::int32_t v, std::int32_t c) {
+            return Carrying(x, y, config, z, u, v, c, swr::WrapMul(c, 3), -c, 0);
+        };
+        const swr::ClipVertex a = at(3, 2, z0, -One, 0, One / 3);
+        const swr::ClipVertex b = at(20, 200, z1, 3 * One, 5 * One / 2, 0x7000000);
+        const swr::ClipVertex c = at(310, 90, z0 + z1 / 2, 9 * One, -One, -5 * One);
+        DrawInPieces(config, a, b, c, pieceWidth);
+        std::vector<std::uint16_t> out(target.colour(), target.colour() + RenderTarget::Width * RenderTarget::Height);
+        out.insert(out.end(), target.depth(), target.depth() + RenderTarget::Width * RenderTarget::Height);
+        return out;
+    };
+    for (int z = 0; z < 2; ++z)
+        for (const std::int32_t slope : {0, 0x1000000}) {
+            const int config = ConfigIndex(1, 1, 0, z);
+            EXPECT_EQ(draw(config, 0x38000000, 0x38000000 + slope, RenderTarget::Width),
+                      draw(config, 0x38000000, 0x38000000 + slope, 8))
+                << "configuration " << config << " depth slope " << slope;
+        }
+    swr::SetColorKey(0, 0);
+}
+
+TEST_F(PixelRules, ARowTexturedFromItsOwnPixelsDrawsPixelByPixel)
+{
+    // The texture is the top row of the triangle, each pixel reading the one
+    // halfway to the row's start: it sees what that pixel became. The rows
+    // below read the finished row, in whichever order the pieces come. (The
+    // colour varies: a triangle of one colour takes its combine from a table.)
+    constexpr int Top = 30;
+    swr::BindTexture(target.colour() + Top * RenderTarget::Width, RenderTarget::Width, 1);
+    const int config = ConfigIndex(1, 1, 0, 0);
+    auto at = [&](int x, int y) {
+        return Carrying(x, y, config, 0, x * One / 2 / (RenderTarget::Width - 1), 0, One / 2 + 100 * x, 3 * One / 4,
+                        One / 3 + 50 * y, 0);
+    };
+    auto draw = [&](int pieceWidth) {
+        for (int i = 0; i < RenderTarget::Width * RenderTarget::Height; ++i)
+            target.colour()[i] = static_cast<std::uint16_t>(i * 2654435761u >> 16);
+        DrawInPieces(config, at(0, Top), at(0, 200), at(300, Top), pieceWidth);
+        return std::vector<std::uint16_t>(target.colour(), target.colour() + RenderTarget::Width * RenderTarget::Height);
+    };
+    EXPECT_EQ(draw(RenderTarget::Width), draw(1));
 }
 
 TEST_F(PixelRules, TextureAddressing)
