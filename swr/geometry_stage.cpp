@@ -267,7 +267,9 @@ void GeometryStage::drawCulled(const ClipVertex& a, const ClipVertex& b, const C
 void GeometryStage::flushTriangles()
 {
     const int batchVertices = vertexCount;
-    std::fill(projectedReady, projectedReady + batchVertices, std::uint8_t{0});
+    // Every copy is stale, also past this batch's vertices: a vertex clipping
+    // makes may land where a bigger batch kept a projected copy.
+    std::fill(projectedReady, projectedReady + BatchCapacity, std::uint8_t{0});
     std::uint32_t codes[BatchCapacity];
     for (int v = 0; v < batchVertices; ++v)
         codes[v] = Outcode(vertices[v]);
