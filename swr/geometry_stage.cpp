@@ -267,7 +267,9 @@ void GeometryStage::drawCulled(const ClipVertex& a, const ClipVertex& b, const C
 void GeometryStage::flushTriangles()
 {
     const int batchVertices = vertexCount;
-    std::fill(projectedReady, projectedReady + batchVertices, std::uint8_t{0});
+    // Every copy is stale, also past this batch's vertices: a vertex clipping
+    // makes may land where a bigger batch kept a projected copy.
+    std::fill(projectedReady, projectedReady + BatchCapacity, std::uint8_t{0});
     std::uint32_t codes[BatchCapacity];
     for (int v = 0; v < batchVertices; ++v)
         codes[v] = Outcode(vertices[v]);
@@ -283,11 +285,69 @@ void GeometryStage::flushTriangles()
             drawCulled(projectedVertex(polygon[0]), projectedVertex(polygon[1]), projectedVertex(polygon[2]));
             continue;
         }
-        const int n = clipPolygon(ca | cb | cc, polygon);
-        for (int k = 2; k < n; ++k)
-            drawCulled(projectedVertex(polygon[0]), projectedVertex(polygon[k - 1]), projectedVertex(polygon[k]));
-        std::fill(projectedReady + batchVertices, projectedReady + vertexCount, std::uint8_t{0});
-        vertexCount = batchVertices;
+        drawClipped(ca | cb | cc, polygon, batchVertices);
+    }
+    vertexCount = 0;
+    indexCount = 0;
+}
+
+void GeometryStage::drawClipped(std::uint32_t planes, int* polygon, int keptVertices)
+{
+    const int n = clipPolygon(planes, polygon);
+    for (int k = 2; k < n; ++k)
+        drawCulled(projectedVertex(polygon[0]), projectedVertex(polygon[k - 1]), projectedVertex(polygon[k]));
+    std::fill(projectedReady + keptVertices, projectedReady + vertexCount, std::uint8_t{0});
+    vertexCount = keptVertices;
+}
+
+template <int T, int C, int L>
+void GeometryStage::drawSharedTriangles(int count, const int* list, int meshVertexCount)
+{
+    flush();
+    mode = Triangles;
+    const auto n = static_cast<std::size_t>(std::max(meshVertexCount, 0));
+    if (sharedClip.size() < n) {
+        sharedClip.resize(n);
+        sharedProjected.resize(n);
+        sharedCodes.resize(n);
+        sharedProjectedReady.resize(n);
+    }
+    const auto* base = static_cast<const unsigned char*>(attribs[0].base);
+    for (std::size_t v = 0; v < n; ++v) {
+        const void* record[1] = {base + static_cast<std::ptrdiff_t>(v) * attribs[0].stride};
+        TransformVertex<T, C, L>(record, &sharedClip[v], combined, lightDirection);
+        sharedCodes[v] = Outcode(sharedClip[v]);
+        sharedProjectedReady[v] = 0;
+    }
+    auto projectedMeshVertex = [this](std::size_t v) -> const ClipVertex& {
+        if (!sharedProjectedReady[v]) {
+            sharedProjected[v] = sharedClip[v];
+            projectPosition(sharedClip[v], sharedProjected[v]);
+            sharedProjectedReady[v] = 1;
+        }
+        return sharedProjected[v];
+    };
+    for (int i = 0; i + 3 <= count; i += 3) {
+        const auto a = static_cast<std::size_t>(list[i]);
+        const auto b = static_cast<std::size_t>(list[i + 1]);
+        const auto c = static_cast<std::size_t>(list[i + 2]);
+        if (a >= n || b >= n || c >= n)
+            continue;
+        const std::uint32_t ca = sharedCodes[a], cb = sharedCodes[b], cc = sharedCodes[c];
+        if ((ca & cb & cc) != 0)
+            continue;
+        if ((ca | cb | cc) == 0) {
+            drawCulled(projectedMeshVertex(a), projectedMeshVertex(b), projectedMeshVertex(c));
+            continue;
+        }
+        // Clipped in a batch of its own three vertices.
+        vertices[0] = sharedClip[a];
+        vertices[1] = sharedClip[b];
+        vertices[2] = sharedClip[c];
+        vertexCount = 3;
+        std::fill(projectedReady, projectedReady + 3, std::uint8_t{0});
+        int polygon[MaxPolygon] = {0, 1, 2};
+        drawClipped(ca | cb | cc, polygon, 0);
     }
     vertexCount = 0;
     indexCount = 0;
@@ -454,6 +514,24 @@ constexpr std::array<GeometryStage::AssembleRoutine, 8> AssembleRoutines =
 GeometryStage::AssembleRoutine AssembleRoutineFor(int formatIndex)
 {
     return AssembleRoutines[static_cast<std::size_t>(formatIndex & 7)];
+}
+
+namespace {
+
+template <std::size_t... I>
+constexpr std::array<SharedTrianglesRoutine, 8> MakeSharedTrianglesRoutines(std::index_sequence<I...>)
+{
+    return {&GeometryStage::drawSharedTriangles<(I >> 2) & 1, (I >> 1) & 1, I & 1>...};
+}
+
+constexpr std::array<SharedTrianglesRoutine, 8> SharedTrianglesRoutines =
+    MakeSharedTrianglesRoutines(std::make_index_sequence<8>());
+
+} // namespace
+
+SharedTrianglesRoutine SharedTrianglesRoutineFor(int formatIndex)
+{
+    return SharedTrianglesRoutines[static_cast<std::size_t>(formatIndex & 7)];
 }
 
 } // namespace swr

@@ -4,6 +4,7 @@
 // screen coordinates, culls triangles by orientation and hands them to the
 // rasterizer.
 #include <cstdint>
+#include <vector>
 
 #include "swr/rasterizer.h"
 #include "swr/vertex.h"
@@ -37,6 +38,14 @@ public:
     // combined matrix and queues the batch indices.
     template <int T, int C, int L>
     void assemble(int count, const int* indices);
+
+    // Draws the count / 3 triangles of a list whose indices name mesh
+    // vertices 0 .. meshVertexCount − 1 at attribute array 0, sharing the
+    // vertices the list repeats: each is transformed once and projected at
+    // most once. Every triangle is then rejected, drawn, or clipped and drawn
+    // as the batches would, in the same order, so the pixels are the same.
+    template <int T, int C, int L>
+    void drawSharedTriangles(int count, const int* indices, int meshVertexCount);
 
     void begin() {}
     // The next free vertex, or null when the batch is full.
@@ -93,12 +102,25 @@ private:
     // Hands a projected triangle to the rasterizer unless the cull mode drops it.
     void drawCulled(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
     std::uint32_t outcodeUnion() const;
+    // Clips the batch triangle `polygon` against `planes` and draws it as a
+    // fan; the vertices clipping made are dropped again, leaving keptVertices.
+    void drawClipped(std::uint32_t planes, int* polygon, int keptVertices);
 
     // Triangles keep the batch in clip coordinates and draw from projected
     // copies, each made once, on first use.
     ClipVertex projected[BatchCapacity];
     std::uint8_t projectedReady[BatchCapacity];
+
+    // The mesh vertices of a shared draw: clip coordinates, outcodes and
+    // projected copies (made on first use).
+    std::vector<ClipVertex> sharedClip, sharedProjected;
+    std::vector<std::uint32_t> sharedCodes;
+    std::vector<std::uint8_t> sharedProjectedReady;
 };
+
+// The shared triangle routine of a vertex format, indexed by T·4 + C·2 + L.
+using SharedTrianglesRoutine = void (GeometryStage::*)(int count, const int* indices, int meshVertexCount);
+SharedTrianglesRoutine SharedTrianglesRoutineFor(int formatIndex);
 
 // The assembly routine of a vertex format, indexed by T·4 + C·2 + L.
 GeometryStage::AssembleRoutine AssembleRoutineFor(int formatIndex);

@@ -9,6 +9,7 @@
 #include "swr/front_end.h"
 #include "swr/matrices.h"
 #include "swr/render_state.h"
+#include "swr/vertex_sharing.h"
 
 namespace swr {
 
@@ -45,6 +46,24 @@ Mesh& ScratchMesh()
     return scratch;
 }
 
+// Triangle lists from this many vertices on look for repeated vertices;
+// below it a list rarely repeats enough to repay the search.
+constexpr int ShareFrom = 24;
+
+VertexSharing& Sharing()
+{
+    static VertexSharing sharing;
+    return sharing;
+}
+
+std::vector<std::int32_t>& FirstOccurrences()
+{
+    static std::vector<std::int32_t> firsts;
+    return firsts;
+}
+
+void DrawMeshVertices(const Mesh& mesh, bool shared);
+
 void AppendTriangle(std::vector<std::int32_t>& indices, int a, int b, int c)
 {
     indices.push_back(a);
@@ -52,40 +71,74 @@ void AppendTriangle(std::vector<std::int32_t>& indices, int a, int b, int c)
     indices.push_back(c);
 }
 
-// Converts count interleaved float vertices to 16.16, the layout fixed at
-// compile time so that the loop tests no flags: position (x, y and z when
-// HasZ), the normal's normalFloats (taken only when Normals), u and v (taken
-// only when TexCoords), then r, g, b, a when Colors.
-template <bool HasZ, bool Normals, bool TexCoords, bool Colors>
-void ConvertVertices(const float* in, int count, int normalFloats, Vertex* out)
+// The triangles of a draw mode over count vertices taken in order.
+void AppendModeIndices(std::vector<std::int32_t>& indices, int mode, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        Vertex& v = out[i];
-        v.x = ToFixed(in[0]);
-        v.y = ToFixed(in[1]);
-        v.z = HasZ ? ToFixed(in[2]) : 0;
-        in += HasZ ? 3 : 2;
-        if (Normals) {
-            v.nx = ToFixed(in[0]);
-            v.ny = ToFixed(in[1]);
-            v.nz = HasZ ? ToFixed(in[2]) : 0;
-        }
-        in += normalFloats;
-        if (TexCoords) {
-            v.u = ToFixed(in[0]);
-            v.v = ToFixed(in[1]);
-        }
-        in += 2;
-        if (Colors) {
-            v.r = ToFixed(in[0]);
-            v.g = ToFixed(in[1]);
-            v.b = ToFixed(in[2]);
-            in += 4;
+    if (mode == ModeTriangles) {
+        // Every whole triple of vertices, in order: the indices run 0, 1, 2, ...
+        indices.resize(static_cast<std::size_t>(count / 3 * 3));
+        for (std::size_t i = 0; i < indices.size(); ++i)
+            indices[i] = static_cast<std::int32_t>(i);
+    } else if (mode == ModeTriangleFan) {
+        for (int i = 2; i < count; ++i)
+            AppendTriangle(indices, 0, i - 1, i);
+    } else if (mode == ModeTriangleStrip) {
+        for (int k = 0; k + 2 < count; ++k) {
+            if (k % 2 == 0)
+                AppendTriangle(indices, k, k + 1, k + 2);
+            else
+                AppendTriangle(indices, k + 1, k, k + 2);
         }
     }
 }
 
-using ConvertRoutine = void (*)(const float*, int, int, Vertex*);
+// Converts one interleaved float vertex to 16.16, the layout fixed at
+// compile time so that the loops test no flags: position (x, y and z when
+// HasZ), the normal's normalFloats (taken only when Normals), u and v (taken
+// only when TexCoords), then r, g, b, a when Colors.
+template <bool HasZ, bool Normals, bool TexCoords, bool Colors>
+inline void ConvertVertex(const float* in, int normalFloats, Vertex& v)
+{
+    v.x = ToFixed(in[0]);
+    v.y = ToFixed(in[1]);
+    v.z = HasZ ? ToFixed(in[2]) : 0;
+    in += HasZ ? 3 : 2;
+    if (Normals) {
+        v.nx = ToFixed(in[0]);
+        v.ny = ToFixed(in[1]);
+        v.nz = HasZ ? ToFixed(in[2]) : 0;
+    }
+    in += normalFloats;
+    if (TexCoords) {
+        v.u = ToFixed(in[0]);
+        v.v = ToFixed(in[1]);
+    }
+    in += 2;
+    if (Colors) {
+        v.r = ToFixed(in[0]);
+        v.g = ToFixed(in[1]);
+        v.b = ToFixed(in[2]);
+    }
+}
+
+// Converts count vertices of floatsPerVertex floats: all of them in order,
+// or, given sources, the ones at those vertex positions.
+template <bool HasZ, bool Normals, bool TexCoords, bool Colors>
+void ConvertVertices(const float* data, int floatsPerVertex, const std::int32_t* sources, int count,
+                     int normalFloats, Vertex* out)
+{
+    if (sources) {
+        for (int i = 0; i < count; ++i)
+            ConvertVertex<HasZ, Normals, TexCoords, Colors>(
+                data + static_cast<std::ptrdiff_t>(sources[i]) * floatsPerVertex, normalFloats, out[i]);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        ConvertVertex<HasZ, Normals, TexCoords, Colors>(data + static_cast<std::ptrdiff_t>(i) * floatsPerVertex,
+                                                        normalFloats, out[i]);
+}
+
+using ConvertRoutine = void (*)(const float*, int, const std::int32_t*, int, int, Vertex*);
 
 template <std::size_t... I>
 constexpr std::array<ConvertRoutine, 16> MakeConvertRoutines(std::index_sequence<I...>)
@@ -106,7 +159,6 @@ void DrawArrays(int mode, int count, const float* data, int hasZ, int hasNormals
     ReserveGrowing(scratch.indices, 3 * static_cast<std::size_t>(count));
     scratch.indices.clear();
     ReserveGrowing(scratch.vertices, static_cast<std::size_t>(count));
-    scratch.vertices.resize(static_cast<std::size_t>(count));
     scratch.hasTexCoords = hasTexCoords;
     scratch.hasColors = hasColors;
     scratch.hasNormals = hasNormals;
@@ -120,27 +172,29 @@ void DrawArrays(int mode, int count, const float* data, int hasZ, int hasNormals
     const bool takeTexCoords = hasTexCoords && (recording || state.texels);
     const int normalFloats = hasNormals ? (hasZ ? 3 : 2) : 0;
     const int layout = (hasZ ? 8 : 0) + (takeNormals ? 4 : 0) + (takeTexCoords ? 2 : 0) + (hasColors ? 1 : 0);
-    ConvertRoutines[static_cast<std::size_t>(layout)](data, count, normalFloats, scratch.vertices.data());
-    if (mode == ModeTriangles) {
-        // Every whole triple of vertices, in order: the indices run 0, 1, 2, ...
+    const int floatsPerVertex = (hasZ ? 3 : 2) + normalFloats + 2 + (hasColors ? 4 : 0);
+    const ConvertRoutine convert = ConvertRoutines[static_cast<std::size_t>(layout)];
+    // A triangle list drawn at once shares the vertices it repeats: each
+    // distinct one is converted, transformed and projected once.
+    const bool share = mode == ModeTriangles && !recording && count >= ShareFrom;
+    if (share) {
+        scratch.indices.resize(static_cast<std::size_t>(count));
+        std::vector<std::int32_t>& firsts = FirstOccurrences();
+        ReserveGrowing(firsts, static_cast<std::size_t>(count));
+        firsts.resize(static_cast<std::size_t>(count));
+        const int distinct = Sharing().find(data, count, floatsPerVertex, scratch.indices.data(), firsts.data());
         scratch.indices.resize(static_cast<std::size_t>(count / 3 * 3));
-        for (std::size_t i = 0; i < scratch.indices.size(); ++i)
-            scratch.indices[i] = static_cast<std::int32_t>(i);
-    } else if (mode == ModeTriangleFan) {
-        for (int i = 2; i < count; ++i)
-            AppendTriangle(scratch.indices, 0, i - 1, i);
-    } else if (mode == ModeTriangleStrip) {
-        for (int k = 0; k + 2 < count; ++k) {
-            if (k % 2 == 0)
-                AppendTriangle(scratch.indices, k, k + 1, k + 2);
-            else
-                AppendTriangle(scratch.indices, k + 1, k, k + 2);
-        }
+        scratch.vertices.resize(static_cast<std::size_t>(distinct));
+        convert(data, floatsPerVertex, firsts.data(), distinct, normalFloats, scratch.vertices.data());
+    } else {
+        scratch.vertices.resize(static_cast<std::size_t>(count));
+        convert(data, floatsPerVertex, nullptr, count, normalFloats, scratch.vertices.data());
+        AppendModeIndices(scratch.indices, mode, count);
     }
 
     RenderState& s = GlobalState();
     if (!recording) {
-        DrawMesh(scratch);
+        DrawMeshVertices(scratch, share);
         return;
     }
     Mesh& target = s.meshes[static_cast<std::size_t>(s.currentMesh)];
@@ -161,7 +215,13 @@ constexpr std::size_t RunLimit = 1 << 20;
 
 } // namespace
 
-void DrawMesh(const Mesh& mesh)
+void DrawMesh(const Mesh& mesh) { DrawMeshVertices(mesh, false); }
+
+namespace {
+
+// DrawMesh; a `shared` mesh (a triangle list whose repeated vertices were
+// found) has each of its vertices transformed and projected once.
+void DrawMeshVertices(const Mesh& mesh, bool shared)
 {
     if (mesh.indices.empty())
         return;
@@ -183,6 +243,13 @@ void DrawMesh(const Mesh& mesh)
     MultiplyMatrices(s.projection, s.modelView[s.modelViewTop], s.combined);
     stage.combined = s.combined;
     stage.lightDirection = s.lightDirection;
+
+    if (shared) {
+        (stage.*SharedTrianglesRoutineFor(4 * t + 2 * c + l))(static_cast<int>(mesh.indices.size()),
+                                                            mesh.indices.data(),
+                                                            static_cast<int>(mesh.vertices.size()));
+        return;
+    }
 
     // Runs of triangles whose indices all name mesh vertices go to the stage
     // together; a triangle naming any other is skipped.
@@ -206,6 +273,8 @@ void DrawMesh(const Mesh& mesh)
         k = end;
     }
 }
+
+} // namespace
 
 void DrawMeshes(int first, int count)
 {

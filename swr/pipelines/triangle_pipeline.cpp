@@ -9,10 +9,10 @@
 #pragma GCC optimize("vect-cost-model=dynamic")
 #endif
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 
 #include "swr/fixed_point.h"
+#include "swr/pipelines/edge_start.h"
 #include "swr/pipelines/pixel_rules.h"
 #include "swr/pipelines/routine_tables.h"
 #include "swr/pipelines/span_filler.h"
@@ -27,39 +27,6 @@ namespace {
 // refused: the projection never produces them, and below it every edge
 // quantity of the set-up fits its 32-bit field.
 constexpr std::int32_t CoordinateLimit = 1 << 25;
-
-// floor(n / d) and the remainder, d > 0. Operands within 32 bits (all of
-// them on a screen of ordinary size) are divided in 32 bits, far cheaper on
-// the hand-held's processor.
-void FloorDivMod64(std::int64_t n, std::int64_t d, std::int32_t* quotient, std::int32_t* remainder)
-{
-    if (d <= 0) {
-        *quotient = 0;
-        *remainder = 0;
-        return;
-    }
-    if (n >= INT32_MIN && n <= INT32_MAX && d <= INT32_MAX) {
-        const auto n32 = static_cast<std::int32_t>(n);
-        const auto d32 = static_cast<std::int32_t>(d);
-        std::int32_t q = n32 / d32;
-        std::int32_t r = n32 % d32;
-        if (r < 0) {
-            --q;
-            r += d32;
-        }
-        *quotient = q;
-        *remainder = r;
-        return;
-    }
-    std::int64_t q = n / d;
-    std::int64_t r = n % d;
-    if (r < 0) {
-        --q;
-        r += d;
-    }
-    *quotient = Low32(q);
-    *remainder = Low32(r);
-}
 
 // K interpolated quantities: their changes per pixel right and per row down.
 template <int K>
@@ -84,15 +51,15 @@ struct Edge {
         count = ((yb + 15) >> 4) - first;
         if (count == 0)
             return;
-        const std::int64_t dx = static_cast<std::int64_t>(xb) - xa;
-        const std::int64_t dy = static_cast<std::int64_t>(yb) - ya;
-        const std::int64_t denom = 16 * dy;
-        const std::int64_t toRow = 16 * static_cast<std::int64_t>(first) - ya;
-        FloorDivMod64(static_cast<std::int64_t>(xa) * dy + dx * toRow + denom - 1, denom, &x, &xError);
-        FloorDivMod64(16 * dx, denom, &xStep, &xRemStep);
-        xDenom = static_cast<std::int32_t>(denom);
+        const EdgeStart start = StartEdge(xa, ya, xb, yb, first);
+        x = start.x;
+        xError = start.xError;
+        xStep = start.xStep;
+        xRemStep = start.xRemStep;
+        xDenom = start.xDenom;
         if (!withValues)
             return;
+        const std::int64_t toRow = 16 * static_cast<std::int64_t>(first) - ya;
         const std::int64_t toColumn = 16 * static_cast<std::int64_t>(x) - xa;
         for (int k = 0; k < K; ++k) {
             const std::int64_t across = (static_cast<std::int64_t>(g.ddx[k]) * toColumn) >> 4;

@@ -1,6 +1,6 @@
 // Triangles the clipper once got wrong: a corner at the eye point (on four
-// clip planes at once), and a ground far larger than the view crossing the
-// near plane.
+// clip planes at once), a ground far larger than the view crossing the near
+// plane, and a clipped triangle drawn after a batch with more vertices.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -95,6 +95,28 @@ TEST_F(Clipping, GroundFarWiderThanTheViewCoversEverythingBelowTheHorizon)
     EXPECT_EQ(empty, 0);
     for (int x = 0; x < 320; ++x)
         EXPECT_EQ(target.pixel(x, 100), 0) << "above the horizon at column " << x;
+}
+
+TEST_F(Clipping, AClippedTriangleAfterABiggerBatchDrawsAsItDoesAlone)
+{
+    swr::LookAt(0, 0, 0, 0, 0, -1, 0, 1, 0);
+    const std::vector<float> crossing = {-9, -1, -5, 0, 1, -5, 0, -1, -5};
+    auto drawn = [&](bool afterFan) {
+        target.reset();
+        if (afterFan)
+            Draw(swr::ModeTriangleFan, {0, 0, -5, 1, 0, -5, 1, 1, -5, 0, 1, -5, -1, 1, -5, -1, 0, -5, -1, -1, -5,
+                                        0, -1, -5, 1, -1, -5});
+        RecordingRasterizer recorder;
+        Draw(swr::ModeTriangles, crossing);
+        std::vector<std::int32_t> corners;
+        for (const auto& t : recorder.triangles)
+            for (const swr::ClipVertex* v : {&t.a, &t.b, &t.c})
+                corners.insert(corners.end(), {v->x, v->y, v->z});
+        return corners;
+    };
+    const std::vector<std::int32_t> alone = drawn(false);
+    ASSERT_FALSE(alone.empty());
+    EXPECT_EQ(drawn(true), alone);
 }
 
 } // namespace
