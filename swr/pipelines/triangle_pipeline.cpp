@@ -2,6 +2,7 @@
 // the top-left fill rule (pixel (x, y) sampled at (16x, 16y) in 28.4), each
 // row filled inline with affine values or, while the rasterizer subdivides,
 // by the perspective span filler of the same configuration.
+
 // The long textured rows run as loops over lanes that the compiler turns into
 // vector code where the processor has a vector unit; its cheapest cost model
 // refuses loops of unknown length, so this file asks for the full one.
