@@ -305,6 +305,9 @@ void GeometryStage::drawSharedTriangles(int count, const int* list, int meshVert
 {
     flush();
     mode = Triangles;
+    // Clipped triangles use the batch's first projected copies; each clip
+    // leaves the ones it used stale again.
+    std::fill(projectedReady, projectedReady + BatchCapacity, std::uint8_t{0});
     const auto n = static_cast<std::size_t>(std::max(meshVertexCount, 0));
     if (sharedClip.size() < n) {
         sharedClip.resize(n);
@@ -345,7 +348,6 @@ void GeometryStage::drawSharedTriangles(int count, const int* list, int meshVert
         vertices[1] = sharedClip[b];
         vertices[2] = sharedClip[c];
         vertexCount = 3;
-        std::fill(projectedReady, projectedReady + 3, std::uint8_t{0});
         int polygon[MaxPolygon] = {0, 1, 2};
         drawClipped(ca | cb | cc, polygon, 0);
     }
