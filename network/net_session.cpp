@@ -5,6 +5,7 @@
 
 #include "network/net_send_packet.h"
 #include "network/net_sleep.h"
+#include "network/net_wait.h"
 #include "network/netio_library.h"
 
 NetSession* NetSessionInstance = nullptr;
@@ -120,13 +121,13 @@ int32_t NetSession::joinLocalPlayer(const char* name) {
         netio::MutexHold hold(&mutex);
         localPlayers.push_back(std::move(player));
     }
-    for (int sleeps = 0; sleeps < kIdWaitSleeps; ++sleeps) {
+    for (NetWait wait(kIdWaitSleeps, kIdWaitNanoseconds);;) {
         {
             netio::MutexHold hold(&mutex);
             const int32_t id = localPlayers.back().id;
             if (id >= 0) return id;
         }
-        NetSleep(kIdWaitNanoseconds);
+        if (!wait.sleep()) break;
     }
     netio::MutexHold hold(&mutex);
     NetPlayer& newest = localPlayers.back();

@@ -5,7 +5,7 @@
 
 #include "core/number_conversion.h"
 #include "network/net_send_packet.h"
-#include "network/net_sleep.h"
+#include "network/net_wait.h"
 #include "network/netio.h"
 #include "network/network_thread.h"
 
@@ -136,7 +136,7 @@ int NetQuery(NetSession* session, NetPacket& packet) {
         session->replyPackets.clear();
     }
     sendPacket(session->clientSocket, packet);
-    for (int sleeps = 0; sleeps < kReplyWaitSleeps; ++sleeps) {
+    for (NetWait wait(kReplyWaitSleeps, kReplyWaitNanoseconds);;) {
         {
             netio::MutexHold hold(&session->mutex);
             if (!session->replyPackets.empty()) {
@@ -145,9 +145,8 @@ int NetQuery(NetSession* session, NetPacket& packet) {
                 return 1;
             }
         }
-        NetSleep(kReplyWaitNanoseconds);
+        if (!wait.sleep()) return 0;
     }
-    return 0;
 }
 
 double NETPLAYERCOUNT() {

@@ -154,6 +154,24 @@ TEST(NetSession, ThreadStartSetsTheFlagsFirstSoAnImmediateStopWaits) {
     }
 }
 
+TEST(NetSession, AJoinOutwaitsANetworkThreadHeldUpLongerThanItsSleeps) {
+    // The thread answers 60 ms late, long after 250 short sleeps are over on
+    // this machine, but within the wait's minimum time.
+    NetSession session;
+    std::thread late([&session] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        for (;;) {
+            netio::MutexHold hold(&session.mutex);
+            if (!session.localPlayers.empty()) {
+                session.localPlayers.back().id = 101;
+                return;
+            }
+        }
+    });
+    EXPECT_EQ(session.joinLocalPlayer("ann"), 101);
+    late.join();
+}
+
 TEST(NetSession, ResetDropsPlayersAndStartsTheLibraryAfresh) {
     RawPeer host;
     NetSession* session = ConnectedSession(host);
