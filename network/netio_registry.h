@@ -15,6 +15,28 @@
 
 namespace netio::detail {
 
+// A count of bytes that readers and writers on other threads add to. It takes
+// a lock of its own rather than 64-bit atomic instructions, which the
+// hand-held's processor lacks (they would be calls into a library built for
+// newer processors), and rather than readLock or writeLock, which a blocking
+// read or write holds for as long as it waits.
+class ByteCount {
+public:
+    ByteCount& operator+=(uint64_t bytes) {
+        std::lock_guard<std::mutex> hold(lock_);
+        value_ += bytes;
+        return *this;
+    }
+    operator uint64_t() const {
+        std::lock_guard<std::mutex> hold(lock_);
+        return value_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    uint64_t value_ = 0;
+};
+
 struct SocketState {
     explicit SocketState(int descriptor, int connectionType, bool blocking, bool countBytes);
     ~SocketState();
@@ -46,8 +68,8 @@ struct SocketState {
     size_t outgoingStart = 0;
     std::chrono::steady_clock::time_point lastProgress;
 
-    std::atomic<uint64_t> bytesRead{0};
-    std::atomic<uint64_t> bytesWritten{0};
+    ByteCount bytesRead;
+    ByteCount bytesWritten;
 };
 
 using SocketRef = std::shared_ptr<SocketState>;
