@@ -64,13 +64,13 @@ inline Picture ReadPicture(const fs::path& path) {
 
 class GameRun {
 public:
-    // A scratch folder holding the program and its data files.
-    GameRun() {
+    // A scratch folder holding the program and its data files, from the
+    // folder `bin` of a simulated build (by default this build's).
+    explicit GameRun(const fs::path& bin = VO2V_BIN_DIR) {
         char pattern[] = "/tmp/vo2v_game_XXXXXX";
         const char* made = mkdtemp(pattern);
         EXPECT_NE(made, nullptr);
         dir_ = made ? made : "/tmp";
-        const fs::path bin = VO2V_BIN_DIR;
         for (const char* name : {"vo2v7k", "PFont.bpa", "smalfont.bmp", "7k1.lvl", "7k2.lvl", "7k3.lvl",
                                  "7k4.lvl", "7k5.lvl", "7k6.lvl", "7k7.lvl", "7k8.lvl", "7k_pa.lvl"}) {
             fs::copy_file(bin / name, dir_ / name);
@@ -84,16 +84,17 @@ public:
 
     const fs::path& dir() const { return dir_; }
 
-    // Runs the program under tests/game/scripts/<script>; the exit status of
-    // the run, 124 when it had to be stopped after `limitSeconds` (times
+    // Runs the program under tests/game/scripts/<script> (or the script at
+    // an absolute path), started through `launch`; the exit status of the
+    // run, 124 when it had to be stopped after `limitSeconds` (times
     // VO2V_TIME_SCALE under an emulator).
-    int run(const std::string& script, int limitSeconds = 120) {
+    int run(const std::string& script, int limitSeconds = 120, const std::string& launch = VO2V_LAUNCH) {
         const fs::path input = fs::path(VO2V_SOURCE_DIR) / "tests/game/scripts" / script;
         const std::string command = "cd '" + dir_.string() +
                                     "' && VO2V_VIDEO=headless VO2V_CLOCK=virtual VO2V_ROOT=root "
                                     "SDL_AUDIODRIVER=dummy VO2V_INPUT='" +
                                     input.string() + "' timeout " + std::to_string(limitSeconds * VO2V_TIME_SCALE) +
-                                    " " VO2V_LAUNCH "./vo2v7k > out.txt 2>&1";
+                                    " " + launch + "./vo2v7k > out.txt 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
