@@ -182,22 +182,22 @@ pid_t Start(const fs::path& work, std::vector<std::string> command, const fs::pa
     const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
     int status = 0;
     std::string ending = "stopped after " + std::to_string(kRunLimit.count()) + " s";
-    while (true) {
-        const pid_t ended = ::waitpid(card, &status, WNOHANG);
-        if (ended == card) {
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(card, &status, WNOHANG) == card) {
             ending = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
                                        : "signal " + std::to_string(WTERMSIG(status));
             break;
         }
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(card, SIGKILL);
-            ::waitpid(card, &status, 0);
-            break;
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // The stand-in first: a program still running then shows its mappings
+    // in the report.
     ::kill(hardware, SIGTERM);
     ::waitpid(hardware, &status, 0);
+    if (ending.rfind("stopped", 0) == 0) {
+        ::kill(card, SIGKILL);
+        ::waitpid(card, &status, 0);
+    }
     WriteFile(work / "status.txt", ending);
     _exit(0);
 }

@@ -15,7 +15,8 @@
 // LEVEL1 are frames (320 x 240 RGB565) that must appear in the frame buffers.
 // On SIGTERM it writes REPORT: how far the schedule came, the frames seen,
 // the blitter's operations and faults, the registers while the program ran
-// and the program's mappings of "/dev/mem", taken once level 1 was shown.
+// and the program's mappings of "/dev/mem", taken once level 1 was shown (or
+// at the end, when the schedule did not get that far).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -259,6 +260,7 @@ public:
             if (busy) idle = 0;
             else if (++idle > 200) PauseBriefly();
         }
+        if (whileRunning_.empty()) NoteWhileRunning();
     }
 
     void WriteReport(const char* path) const {
