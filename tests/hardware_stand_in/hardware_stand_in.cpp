@@ -124,9 +124,9 @@ public:
 
     // Holds the buttons of `word` (0: none) from the program's next read on.
     void Hold(uint32_t word) {
-        uint64_t position = 0;
-        if (!ReaderPosition(&position)) position = 0;
         word_ = word;
+        uint64_t position = 0;
+        if (!ReaderPosition(&position)) return;  // no reader yet, or no more
         if (word_ != 0) {
             Fill(position, position + kAhead);
         } else if (filledTo_ > position) {
