@@ -12,10 +12,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <future>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -269,15 +270,29 @@ TEST_F(DownloadFolder, AConnectionThatIsNeverTakenGivesUpAtTheLimit) {
     DownloadLimits limits;
     limits.connectMs = 200;
     SetDownloadLimits(limits);
-    auto download =
-        std::async(std::launch::async, [port] { return HttpGetToFile("127.0.0.1", "/", port, "kept.txt"); });
-    // The download gives up long before this; should it not, the listener's
-    // end refuses the request the system asks again with, and ends the wait.
-    if (download.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-        ADD_FAILURE() << "the connection was still waiting after 20 s";
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    int result = -1;
+    std::thread download([&] {
+        const int got = HttpGetToFile("127.0.0.1", "/", port, "kept.txt");
+        const std::lock_guard<std::mutex> hold(lock);
+        result = got;
+        done = true;
+        ended.notify_one();
+    });
+    {
+        // The download gives up long before this; should it not, the
+        // listener's end refuses the request the system sends again, and so
+        // ends the wait.
+        std::unique_lock<std::mutex> hold(lock);
+        if (!ended.wait_for(hold, std::chrono::seconds(20), [&] { return done; })) {
+            ADD_FAILURE() << "the connection was still waiting after 20 s";
+        }
     }
     ::close(listener);
-    EXPECT_EQ(download.get(), 0);
+    download.join();
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadText("kept.txt"), "yesterday");
 }
 
