@@ -44,9 +44,10 @@ enum class Ending {
 // between them, and ends as told.
 class TinyServer {
 public:
-    explicit TinyServer(std::vector<std::string> chunks, Ending ending = Ending::Close) {
+    explicit TinyServer(std::vector<std::string> chunks, Ending ending = Ending::Close, int pauseMs = 50) {
         listener_ = OpenLoopbackListener(&port_);
-        thread_ = std::thread([this, chunks = std::move(chunks), ending] { serve(chunks, ending); });
+        thread_ = std::thread(
+            [this, chunks = std::move(chunks), ending, pauseMs] { serve(chunks, ending, pauseMs); });
     }
     ~TinyServer() {
         ::shutdown(listener_, SHUT_RDWR);
@@ -62,7 +63,7 @@ public:
     }
 
 private:
-    void serve(const std::vector<std::string>& chunks, Ending ending) {
+    void serve(const std::vector<std::string>& chunks, Ending ending, int pauseMs) {
         pollfd entry{listener_, POLLIN, 0};
         if (::poll(&entry, 1, 5000) <= 0) return;
         const int connection = ::accept(listener_, nullptr, nullptr);
@@ -75,7 +76,7 @@ private:
         }
         for (const std::string& chunk : chunks) {
             ::send(connection, chunk.data(), chunk.size(), MSG_NOSIGNAL);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         }
         if (ending == Ending::Silence) {
             while (::recv(connection, &byte, 1, 0) > 0) {
@@ -246,12 +247,12 @@ TEST_F(DownloadFolder, AHeaderMustBeWholeInTimeABodyMayTakeLonger) {
         EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", server.port(), "trickled.txt"), 0);
         EXPECT_FALSE(Exists("trickled.txt"));
     }
-    // A body that comes in pieces for longer than the header may take.
-    std::vector<std::string> chunks = {"HTTP/1.0 200 OK\r\n\r\n"};
-    for (int i = 0; i < 8; ++i) chunks.push_back("piece " + std::to_string(i) + ";");
-    TinyServer server(chunks);
+    // A header at once and a body in pieces long after the header's limit.
+    limits.headerMs = 1000;
+    SetDownloadLimits(limits);
+    TinyServer server({"HTTP/1.0 200 OK\r\n\r\n", "first;", "second;"}, Ending::Close, 600);
     EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", server.port(), "slow.txt"), 1);
-    EXPECT_EQ(ReadText("slow.txt"), "piece 0;piece 1;piece 2;piece 3;piece 4;piece 5;piece 6;piece 7;");
+    EXPECT_EQ(ReadText("slow.txt"), "first;second;");
 }
 
 TEST_F(DownloadFolder, AConnectionThatIsNeverTakenGivesUpAtTheLimit) {
