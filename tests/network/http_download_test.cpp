@@ -147,30 +147,40 @@ bool FileExists(const std::string& name) {
     return std::ifstream(name).good();
 }
 
+// Responses that are no whole success, and the servers that end them. The
+// silent and trickling servers wait for the download to give up, which the
+// short limits of FailingLimits make quick.
+struct FailingResponse {
+    std::vector<std::string> chunks;
+    Ending ending;
+    const char* what;
+};
+const FailingResponse kFailingResponses[] = {
+    {{"HTTP/1.0 404 Not Found\r\n\r\nno such page"}, Ending::Close, "404"},
+    {{"HTTP/1.0 500 Oops\r\n\r\nerror page"}, Ending::Close, "500"},
+    {{"HTTP/1.0 302 Found\r\nLocation: /x\r\n\r\nmoved"}, Ending::Close, "redirect"},
+    {{"no status line\r\n\r\nbody"}, Ending::Close, "no status"},
+    {{"HTTP/1.0 200 OK\r\nno empty line"}, Ending::Close, "header cut short"},
+    {{"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhello"}, Ending::Close, "short body"},
+    {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"}, Ending::Close,
+     "chunked"},
+    {{"HTTP/1.0 200 OK\r\n\r\nfirst half"}, Ending::Reset, "reset in the body"},
+    {{}, Ending::Silence, "silent server"},
+    {{"HTTP/1.0 200 OK\r\n\r\nfirst half"}, Ending::Silence, "silent in the body"},
+    {{"HTTP/1.0 200 OK\r\n"}, Ending::TrickleHeader, "header never ends"},
+};
+
+DownloadLimits FailingLimits() {
+    DownloadLimits limits;
+    limits.idleMs = 300;
+    limits.headerMs = 300;
+    return limits;
+}
+
 TEST(HttpGetToFile, AResponseThatIsNoWholeSuccessFailsAndLeavesNoFile) {
     const std::string kFile = OutputFile();
-    DownloadLimits limits;
-    limits.idleMs = 300;  // the silent servers below wait for the download to give up
-    SetDownloadLimits(limits);
-    struct Case {
-        std::vector<std::string> chunks;
-        Ending ending;
-        const char* what;
-    };
-    const Case cases[] = {
-        {{"HTTP/1.0 404 Not Found\r\n\r\nno such page"}, Ending::Close, "404"},
-        {{"HTTP/1.0 500 Oops\r\n\r\nerror page"}, Ending::Close, "500"},
-        {{"HTTP/1.0 302 Found\r\nLocation: /x\r\n\r\nmoved"}, Ending::Close, "redirect"},
-        {{"no status line\r\n\r\nbody"}, Ending::Close, "no status"},
-        {{"HTTP/1.0 200 OK\r\nno empty line"}, Ending::Close, "header cut short"},
-        {{"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhello"}, Ending::Close, "short body"},
-        {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"}, Ending::Close,
-         "chunked"},
-        {{"HTTP/1.0 200 OK\r\n\r\nfirst half"}, Ending::Reset, "reset in the body"},
-        {{}, Ending::Silence, "silent server"},
-        {{"HTTP/1.0 200 OK\r\n\r\nfirst half"}, Ending::Silence, "silent in the body"},
-    };
-    for (const Case& c : cases) {
+    SetDownloadLimits(FailingLimits());
+    for (const FailingResponse& c : kFailingResponses) {
         TinyServer server(c.chunks, c.ending);
         EXPECT_EQ(HttpGetToFile("localhost", "/", server.port(), kFile.c_str()), 0) << c.what;
         EXPECT_FALSE(FileExists(kFile)) << c.what;
@@ -325,26 +335,11 @@ TEST_F(DownloadFolder, AFileThatCannotBeWrittenFails) {
 }
 
 TEST_F(DownloadFolder, AFailedDownloadLeavesTheOldFileAsItWas) {
-    DownloadLimits limits;
-    limits.idleMs = 300;
-    limits.headerMs = 300;
-    SetDownloadLimits(limits);
-    struct Case {
-        std::vector<std::string> chunks;
-        Ending ending;
-        const char* what;
-    };
-    const Case cases[] = {
-        {{"HTTP/1.0 404 Not Found\r\n\r\nno such page"}, Ending::Close, "404"},
-        {{"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhello"}, Ending::Close, "short body"},
-        {{"HTTP/1.0 200 OK\r\n\r\nfirst half"}, Ending::Reset, "reset in the body"},
-        {{"HTTP/1.0 200 OK\r\n\r\nfirst half"}, Ending::Silence, "silent in the body"},
-        {{"HTTP/1.0 200 OK\r\n"}, Ending::TrickleHeader, "header never ends"},
-    };
+    SetDownloadLimits(FailingLimits());
     WriteText("scores.txt", "yesterday's copy");
     ::chmod("scores.txt", 0640);
     const std::set<std::string> before = Entries();
-    for (const Case& c : cases) {
+    for (const FailingResponse& c : kFailingResponses) {
         TinyServer server(c.chunks, c.ending);
         EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", server.port(), "scores.txt"), 0) << c.what;
         EXPECT_EQ(ReadText("scores.txt"), "yesterday's copy") << c.what;
