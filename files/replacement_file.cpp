@@ -68,12 +68,10 @@ bool ReplacementFile::commit() {
         discard();
         return false;
     }
-    // The bytes reach the disk before the name does, so that a power cut
-    // leaves either the old file or the whole new one.
-    const bool synced = ::fsync(descriptor_) == 0;
+    // Some file systems report a failed write only at the close.
     const bool closed = ::close(descriptor_) == 0;
     descriptor_ = -1;
-    if (!synced || !closed || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (!closed || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         failed_ = true;
         discard();
         return false;

@@ -26,9 +26,9 @@ public:
     // disk, for one); later writes and `commit` fail as well.
     bool write(const void* bytes, size_t size);
 
-    // Puts the new file on the disk, closes it and renames it over the
-    // target. False when that or anything before failed; the new file is
-    // then removed and the target left alone.
+    // Closes the new file and renames it over the target. False when that or
+    // anything before failed; the new file is then removed and the target
+    // left alone.
     bool commit();
 
     // The new file's path while it exists (for tests).
