@@ -9,16 +9,16 @@
 // order and the file was written whole; else 0. The body goes to a new file
 // beside the target that takes the target's place only on success, so a
 // failed download leaves the file that was there as it was. A response in
-// chunks is refused; so is a server that takes more than 10 seconds to
-// accept the connection, 30 seconds to send the response's header, or sends
-// nothing for 30 seconds.
+// chunks is refused; so is a connection that does not stand within 10
+// seconds, a response whose header has not ended 30 seconds after the
+// request, and a server that sends nothing for 30 seconds.
 int HttpGetToFile(const char* host, const char* path, int port, const char* fileName);
 
 // How long a download waits, in milliseconds; 0 or less: the usual limit.
 struct DownloadLimits {
     int connectMs = 0;  // for the connection to stand
     int headerMs = 0;   // from the request to the end of the response's header
-    int idleMs = 0;     // for each next bytes of the response
+    int idleMs = 0;     // for the next bytes of the response, each time
 };
 // For tests: shorter limits. The default argument puts back the usual ones.
 void SetDownloadLimits(const DownloadLimits& limits = DownloadLimits());
