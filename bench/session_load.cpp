@@ -1,10 +1,19 @@
-// A hosted session carrying 64 machines' texts at once: each of 64 raw
-// client connections sends 2,000 texts to the next one through the host and
-// reads the 2,000 the previous one sent. Reports the time for all 128,000
-// and checks that none is lost, doubled or out of order.
+// A hosted session under load and at rest.
+//  - 64 raw client connections each send 2,000 texts to the next one through
+//    the host and read the 2,000 the previous one sent: the time for all
+//    128,000, and a check that none is lost, doubled or out of order.
+//  - An idle host, alone and with 256 connections that never join: the CPU it
+//    takes over 10 s, in percent of one core.
+//  - One text from a player of the host to a client connection: the time it
+//    takes to cross, median and worst of 1,000.
 #include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +23,8 @@
 #include "tests/network/session_wire.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr int kClients = 64;
 constexpr int kMessagesEach = 2000;
@@ -29,13 +40,24 @@ int ReadInOrder(SessionClient& client) {
     return received;
 }
 
+// The program's session, hosting on a free port; its port.
+uint16_t HostSession() {
+    NetSessionInstance = new NetSession;
+    const uint16_t port = FreePort();
+    NETHOST(0, 0, DynString(std::to_string(port).c_str()));
+    return port;
+}
+
+void EndSession() {
+    delete NetSessionInstance;
+    NetSessionInstance = nullptr;
+}
+
 void SixtyFourClientsTwoThousandTextsEach(benchmark::State& state) {
     long lost = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        NetSessionInstance = new NetSession;
-        const uint16_t port = FreePort();
-        NETHOST(0, 0, DynString(std::to_string(port).c_str()));
+        const uint16_t port = HostSession();
         std::vector<std::unique_ptr<SessionClient>> clients;
         std::vector<int32_t> ids;
         for (int i = 0; i < kClients; ++i) {
@@ -58,8 +80,7 @@ void SixtyFourClientsTwoThousandTextsEach(benchmark::State& state) {
         state.PauseTiming();
         lost += static_cast<long>(kClients) * kMessagesEach - received;
         clients.clear();
-        delete NetSessionInstance;
-        NetSessionInstance = nullptr;
+        EndSession();
         state.ResumeTiming();
     }
     state.counters["lost"] = static_cast<double>(lost);
@@ -68,6 +89,68 @@ void SixtyFourClientsTwoThousandTextsEach(benchmark::State& state) {
 }
 
 BENCHMARK(SixtyFourClientsTwoThousandTextsEach)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A host with a player of its own and one joined client, and state.range(0)
+// further connections that never send anything, all quiet for 10 s while the
+// program sleeps: the CPU the process took meanwhile.
+void IdleHostForTenSeconds(benchmark::State& state) {
+    double percent = 0;
+    for (auto _ : state) {
+        const uint16_t port = HostSession();
+        NETADDPLAYER_S("host");
+        SessionClient guest(port);
+        guest.join("guest");
+        std::vector<std::unique_ptr<SessionClient>> silent;
+        for (int i = 0; i < state.range(0); ++i) silent.push_back(std::make_unique<SessionClient>(port));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // every connection accepted
+
+        const double before = ProcessCpuSeconds();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        percent = (ProcessCpuSeconds() - before) * 10.0;  // of 10 s, in percent
+
+        silent.clear();
+        EndSession();
+    }
+    state.counters["cpu_percent_of_a_core"] = percent;
+}
+
+BENCHMARK(IdleHostForTenSeconds)->Arg(0)->Arg(256)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// 1,000 texts from the host's own player to a joined client, one at a time
+// with a millisecond's rest before each, so that every one finds the network
+// thread at rest: from NETSEND until the client has read the whole packet.
+void TextCrossesHostToClient(benchmark::State& state) {
+    constexpr int kTexts = 1000;
+    std::vector<double> micros;
+    long lost = 0;
+    for (auto _ : state) {
+        const uint16_t port = HostSession();
+        const DynString from = NETADDPLAYER_S("host");
+        SessionClient guest(port);
+        const DynString to(static_cast<int>(guest.join("guest")));
+        for (int i = 0; i < kTexts; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const Clock::time_point start = Clock::now();
+            NETSEND(from, to, DynString("ping"));
+            const SeenPacket seen = ReadPacketFrom(guest);
+            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            if (seen.text != "ping") ++lost;
+        }
+        EndSession();
+    }
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["worst_us"] = micros.back();
+    state.counters["lost"] = static_cast<double>(lost);
+}
+
+BENCHMARK(TextCrossesHostToClient)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
