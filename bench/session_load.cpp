@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "network/network_thread.h"
 #include "network/session_commands.h"
 #include "tests/network/session_wire.h"
 
@@ -100,7 +101,7 @@ double ProcessCpuSeconds() {
 // further connections that never send anything, all quiet for 10 s while the
 // program sleeps: the CPU the process took meanwhile.
 void IdleHostForTenSeconds(benchmark::State& state) {
-    double percent = 0;
+    double percent = 0, cycles = 0;
     for (auto _ : state) {
         const uint16_t port = HostSession();
         NETADDPLAYER_S("host");
@@ -111,13 +112,16 @@ void IdleHostForTenSeconds(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // every connection accepted
 
         const double before = ProcessCpuSeconds();
+        const unsigned cyclesBefore = NetworkThreadCycles();
         std::this_thread::sleep_for(std::chrono::seconds(10));
         percent = (ProcessCpuSeconds() - before) * 10.0;  // of 10 s, in percent
+        cycles = (NetworkThreadCycles() - cyclesBefore) / 10.0;
 
         silent.clear();
         EndSession();
     }
     state.counters["cpu_percent_of_a_core"] = percent;
+    state.counters["thread_cycles_per_second"] = cycles;
 }
 
 BENCHMARK(IdleHostForTenSeconds)->Arg(0)->Arg(256)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

@@ -461,19 +461,31 @@ int FlushWrites(Socket socket) {
     return static_cast<int>(state->outgoing.size() - state->outgoingStart);
 }
 
-bool GetLocalAddress(Socket socket, Address* address) {
+namespace {
+
+// The address that `name` (getsockname or getpeername) gives for the socket.
+bool NamedAddress(Socket socket, Address* address, int (*name)(int, sockaddr*, socklen_t*)) {
     if (address == nullptr) return Fail(kInvalidArgument, false);
     SocketRef state = detail::FindSocket(socket);
     if (!state) return false;
-    sockaddr_in local{};
-    socklen_t length = sizeof local;
-    if (::getsockname(state->fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        return FailBecause(errno);
-    }
-    address->host = ntohl(local.sin_addr.s_addr);
-    if (address->host == INADDR_ANY) address->host = INADDR_LOOPBACK;
-    address->port = ntohs(local.sin_port);
+    sockaddr_in named{};
+    socklen_t length = sizeof named;
+    if (name(state->fd, reinterpret_cast<sockaddr*>(&named), &length) != 0) return FailBecause(errno);
+    address->host = ntohl(named.sin_addr.s_addr);
+    address->port = ntohs(named.sin_port);
     return true;
+}
+
+}  // namespace
+
+bool GetLocalAddress(Socket socket, Address* address) {
+    if (!NamedAddress(socket, address, ::getsockname)) return false;
+    if (address->host == INADDR_ANY) address->host = INADDR_LOOPBACK;
+    return true;
+}
+
+bool GetRemoteAddress(Socket socket, Address* address) {
+    return NamedAddress(socket, address, ::getpeername);
 }
 
 bool GetSocketStats(Socket socket, SocketStats* stats) {
