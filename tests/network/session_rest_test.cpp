@@ -2,7 +2,9 @@
 // the program's wake-up call instead of running its cycle again and again, and
 // whatever needs it wakes it. The wait's own limit is set far beyond the
 // tests' waits, so that nothing in them happens by the limit alone.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +18,21 @@
 namespace {
 
 constexpr int kLongWaitMs = 60000;
+
+// The descriptor under a netio socket: the one bound to the same local port.
+int DescriptorOf(netio::Socket socket) {
+    netio::Address local;
+    if (!netio::GetLocalAddress(socket, &local)) return -1;
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_in bound{};
+        socklen_t length = sizeof bound;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) == 0 && bound.sin_family == AF_INET &&
+            ntohs(bound.sin_port) == local.port) {
+            return fd;
+        }
+    }
+    return -1;
+}
 
 class SessionRest : public SessionTest {
 protected:
@@ -68,10 +85,18 @@ TEST_F(SessionRest, WhatTheProgramHoldsBackGoesOutOnceTheHostReads) {
     session.clientSocket = netio::Open(0, session.connectionType);
     ASSERT_TRUE(netio::Connect(session.clientSocket, hostPeer.address()));
     ASSERT_TRUE(hostPeer.accept());
+    // The system's own send buffer kept small, so that it cannot take all.
+    const int fd = DescriptorOf(session.clientSocket);
+    ASSERT_GE(fd, 0);
+    const int sendBuffer = 4096;
+    ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer), 0);
     NetPlayer player;
     player.id = 101;
     session.localPlayers.push_back(std::move(player));
     ASSERT_TRUE(session.startThread(NetworkThreadMain));
+    // Time for the thread to settle into its wait, where only the program's
+    // wake-up call tells it about bytes held back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     constexpr int kTexts = 200;
     const std::string text(1000, 'x');
