@@ -156,6 +156,53 @@ void TextCrossesHostToClient(benchmark::State& state) {
 
 BENCHMARK(TextCrossesHostToClient)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// 15,000 texts in two seconds from a client to a player of the host, sent
+// evenly (125 every 60th of a second), while the program empties the player's
+// queue every state.range(0) milliseconds: how many it got and lost. Every
+// frame (16 ms) loses none; much less often, the texts past the queue's 1,024
+// are lost.
+void FifteenThousandTextsInTwoSeconds(benchmark::State& state) {
+    constexpr int kTexts = 15000, kFrames = 120;
+    const auto readEvery = std::chrono::milliseconds(state.range(0));
+    long received = 0;
+    for (auto _ : state) {
+        const uint16_t port = HostSession();
+        const DynString reader = NETADDPLAYER_S("reader");
+        SessionClient sender(port);
+        const int32_t from = sender.join("sender");
+        const int32_t to = static_cast<int32_t>(reader.toNumber());
+        std::vector<uint8_t> frameOfTexts;
+        for (int i = 0; i < kTexts / kFrames; ++i) {
+            const std::vector<uint8_t> text = TextFrame(to, from, "text " + std::to_string(i));
+            frameOfTexts.insert(frameOfTexts.end(), text.begin(), text.end());
+        }
+        std::atomic<bool> allSent{false};
+        std::thread sending([&] {
+            const Clock::time_point start = Clock::now();
+            for (int frame = 0; frame < kFrames; ++frame) {
+                std::this_thread::sleep_until(start + frame * std::chrono::microseconds(1000000 / 60));
+                sender.send(frameOfTexts);
+            }
+            allSent = true;
+        });
+        // Reads until nothing more has come for half a second after the last send.
+        Clock::time_point lastText = Clock::now();
+        while (!allSent || Clock::now() - lastText < std::chrono::milliseconds(500)) {
+            std::this_thread::sleep_for(readEvery);
+            while (!Text(NETRECEIVE_S(reader)).empty()) {
+                ++received;
+                lastText = Clock::now();
+            }
+        }
+        sending.join();
+        EndSession();
+    }
+    state.counters["received"] = static_cast<double>(received);
+    state.counters["lost"] = static_cast<double>(static_cast<long>(state.iterations()) * kTexts - received);
+}
+
+BENCHMARK(FifteenThousandTextsInTwoSeconds)->Arg(16)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();
