@@ -369,7 +369,10 @@ Socket AcceptConnection(Socket listening) {
         const int error = errno;
         if (error == EINTR || error == ECONNABORTED || error == EPROTO) continue;
         if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
-            return Fail(kOutOfResources, kNoSocket);
+            // The system takes a descriptor before it looks for a connection:
+            // short of descriptors, the accept fails whether one waits or not.
+            const bool waiting = detail::WaitForDescriptor(state->fd, POLLIN, 0) > 0;
+            return Fail(waiting ? kOutOfResources : kNoPendingConnection, kNoSocket);
         }
         if (error == EAGAIN || error == EWOULDBLOCK) {
             if (!state->blocking) return Fail(kNoPendingConnection, kNoSocket);

@@ -22,6 +22,7 @@ protected:
 
 TEST_F(SessionAdmission, SilentConnectionsBeyondTheLimitGoOldestFirstAndANewcomerGetsIn) {
     SetSilentConnectionLimit(3);
+    const OneProcessor inOrder;
     const uint16_t port = host();  // its own client connection stays silent for now
     std::vector<std::unique_ptr<SessionClient>> silent;
     for (int i = 0; i < 6; ++i) {

@@ -2,13 +2,11 @@
 // running out of descriptors, and the program ending while it runs. Each
 // case runs in a process of its own, which it may change or end.
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,6 +14,7 @@
 
 #include "core/runtime_shutdown.h"
 #include "network/session_commands.h"
+#include "tests/network/descriptor_limit.h"
 #include "tests/network/session_wire.h"
 
 namespace {
@@ -27,13 +26,6 @@ int OpenDescriptors() {
         ::closedir(folder);
     }
     return count;
-}
-
-bool SetDescriptorLimit(rlim_t limit) {
-    rlimit limits{};
-    if (::getrlimit(RLIMIT_NOFILE, &limits) != 0) return false;
-    limits.rlim_cur = std::min(limit, limits.rlim_max);
-    return ::setrlimit(RLIMIT_NOFILE, &limits) == 0;
 }
 
 bool ReceivedWithin(const char* id, const std::string& text) {
@@ -85,17 +77,9 @@ TEST(SessionLifetime, RunningOutOfDescriptorsDoesNotEndTheSession) {
     EXPECT_EXIT(std::exit(ServeThroughRunningOutOfDescriptors()), testing::ExitedWithCode(0), "");
 }
 
-// The lowest descriptor numbers not open now, `count` of them.
-std::vector<int> FreeDescriptors(int count) {
-    std::vector<int> free;
-    for (int fd = 0; static_cast<int>(free.size()) < count; ++fd) {
-        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) free.push_back(fd);
-    }
-    return free;
-}
-
 // The exit code tells which step failed; 0: the newcomer got in.
 int AdmitANewcomerThroughADescriptorShortage() {
+    const OneProcessor inOrder;
     NetSessionInstance = new NetSession;
     const uint16_t port = FreePort();
     if (NETHOST(0, 0, DynString(std::to_string(port).c_str())) != 1) return 10;

@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,6 +40,36 @@ inline uint16_t FreePort() {
     }
     return 0;
 }
+
+// Keeps the calling thread, and the threads it starts meanwhile, on one
+// processor while it lives. The host then accepts connections in the order
+// they were made: with several processors, a busy machine can finish the
+// handshake of a later connection on the loopback interface first.
+class OneProcessor {
+public:
+    OneProcessor() {
+        CPU_ZERO(&saved_);
+        if (::sched_getaffinity(0, sizeof saved_, &saved_) != 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        pinned_ = ::sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneProcessor() {
+        if (pinned_) ::sched_setaffinity(0, sizeof saved_, &saved_);
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    cpu_set_t saved_;
+    bool pinned_ = false;
+};
 
 // Tries `check` until it holds, for up to `seconds`.
 inline bool Eventually(const std::function<bool()>& check, int seconds = 5) {
