@@ -38,9 +38,9 @@ bool FlushGroup(Group group);
 // work for the owner of the group: a member, or one of `others`, has
 // something to read (as kReadStatus tells it, and without reading it) or can
 // take more of the bytes it holds back; or `wakeup` is called (the call is
-// then taken). Returns at once when a member already holds a whole message or
-// is broken. 1 when something may be ready, 0 when the time ran out, -1 on
-// failure.
+// then taken). Returns at once when one of the sockets already holds a whole
+// message or is broken. 1 when something may be ready, 0 when the time ran
+// out, -1 on failure.
 int WaitForActivity(Group group, const std::vector<Socket>& others, Wakeup& wakeup, int timeoutMs);
 
 }  // namespace netio

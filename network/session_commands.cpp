@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/number_conversion.h"
-#include "network/net_send_packet.h"
 #include "network/net_wait.h"
 #include "network/netio.h"
 #include "network/network_thread.h"
