@@ -19,13 +19,24 @@ void SetError(double code);
 void SetSourcePosition(double file, double line);
 
 // The ending sequence: shuts the runtime down, reports, and hands the device
-// back to its menu program (or exits with status 0). It runs at most once per
-// process: a call while it runs or after it has run returns at once, so
-// callers that must not go on after an error still need a harmless way out.
+// back to its menu program; when no menu program can be started it exits,
+// with status 0 after END and with the error code after FailWithError. It
+// runs at most once per process: a call while it runs or after it has run
+// returns at once, so callers that must not go on after an error still need
+// a harmless way out.
 void EndProgram();
 
 // The BASIC statement END: error code 0, then EndProgram.
 void END();
 
 // Records `code` and ends the program: the usual way a failing operation stops.
-void FailWithError(double code);
+// `doing` tells what failed, as the end of the line the ending prints on the
+// standard error stream, for example "while reading 7k1.lvl: Is a directory";
+// null when there is nothing to tell beyond the code.
+void FailWithError(double code, const char* doing = nullptr);
+
+// Whether the program is ending through FailWithError, and the line naming
+// the error ("<program>: runtime error 3 (file read, write or open failed)
+// while reading 7k1.lvl"), without its line end.
+bool EndingOnError();
+const char* ErrorEndingLine();

@@ -44,11 +44,27 @@ void HandOverToMenu() {
     TryHandOver("vo2vmenu", "vo2vmenu");
 }
 
+// The exit status when no menu program takes over: 0 after END, the error
+// code after a failing operation (1 for a code outside 1..255).
+int ExitStatus() {
+    if (!EndingOnError()) return 0;
+    const int code = TruncateToInt(ErrorValue);
+    return code >= 1 && code <= 255 ? code : 1;
+}
+
 // The ending sequence; `exitAfterwards` is false inside the process's exit.
 void RunEndingSequence(bool exitAfterwards) {
     if (EndingState != Ending::NotStarted) return;
     EndingState = Ending::Running;
 
+    // An error ending says why before anything else, whether or not a menu
+    // program takes over afterwards.
+    const int status = ExitStatus();
+    if (EndingOnError()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", ErrorEndingLine());
+        std::fflush(stderr);
+    }
     ShutdownRuntime();
     if (DebugOutput != 0) PrintEndReport();
     // Pending output is written while the working directory is still the
@@ -62,7 +78,7 @@ void RunEndingSequence(bool exitAfterwards) {
     EndingState = Ending::Done;
     std::puts("exit");
     std::fflush(stdout);
-    if (exitAfterwards) std::exit(0);
+    if (exitAfterwards) std::exit(status);
 }
 
 void EndingSequenceAtExit() { RunEndingSequence(false); }

@@ -2,9 +2,48 @@
 
 #include <dirent.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
+
+namespace {
+
+// A path split into its directory ("." when it has none) and file-name part.
+struct PathParts {
+    std::string directory = ".";
+    std::string fileName;
+    bool hasDirectory = false;
+
+    explicit PathParts(const char* name) : fileName(name) {
+        if (const char* slash = strrchr(name, '/')) {
+            directory.assign(name, slash - name);
+            fileName = slash + 1;
+            hasDirectory = true;
+        }
+    }
+    std::string withFileName(const std::string& entry) const {
+        return hasDirectory ? directory + "/" + entry : entry;
+    }
+};
+
+// The first entry of the directory whose name equals `fileName` ignoring
+// case, in `match` (left empty when none does). False when the directory
+// cannot be read.
+bool FindEntryIgnoringCase(const PathParts& parts, std::string* match) {
+    DIR* dir = opendir(parts.directory.c_str());
+    if (!dir) return false;
+    while (dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, parts.fileName.c_str()) == 0) {
+            *match = entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return true;
+}
+
+}  // namespace
 
 FILE* fopen_case(const char* name, const char* mode) {
     if (FILE* probe = fopen(name, "rb")) {
@@ -13,32 +52,17 @@ FILE* fopen_case(const char* name, const char* mode) {
     }
     printf("fopen(\"%s\", \"rb\") failed. Mode is %s\n", name, mode);
 
-    std::string directory = ".";
-    std::string fileName = name;
-    bool hasDirectory = false;
-    if (const char* slash = strrchr(name, '/')) {
-        puts("internal error: relative pathname and non-matching case sensitivity");
-        directory.assign(name, slash - name);
-        fileName = slash + 1;
-        hasDirectory = true;
-    }
+    const PathParts parts(name);
+    if (parts.hasDirectory) puts("internal error: relative pathname and non-matching case sensitivity");
 
     std::string match;
-    if (DIR* dir = opendir(directory.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            if (strcasecmp(entry->d_name, fileName.c_str()) == 0) {
-                match = entry->d_name;
-                break;
-            }
-        }
-        closedir(dir);
-    } else {
+    if (!FindEntryIgnoringCase(parts, &match)) {
         printf("cannot read directory %s - watch case sensitivity for directory names!\n",
-               directory.c_str());
+               parts.directory.c_str());
     }
 
     if (!match.empty()) {
-        const std::string path = hasDirectory ? directory + "/" + match : match;
+        const std::string path = parts.withFileName(match);
         FILE* file = fopen(path.c_str(), mode);
         printf("can open(\"%s\", \"%s\") luckily\n", path.c_str(), mode);
         return file;
@@ -51,4 +75,13 @@ FILE* fopen_case(const char* name, const char* mode) {
         return file;
     }
     return nullptr;
+}
+
+std::string MatchCase(const char* name) {
+    struct stat entry;
+    if (lstat(name, &entry) == 0) return name;
+    const PathParts parts(name);
+    std::string match;
+    FindEntryIgnoringCase(parts, &match);
+    return match.empty() ? std::string(name) : parts.withFileName(match);
 }

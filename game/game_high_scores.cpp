@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/error_state.h"
+#include "core/file_warning.h"
 #include "core/string_functions.h"
 #include "core/string_operators.h"
 #include "files/channel_commands.h"
@@ -26,6 +29,28 @@ const char* const kScoreFile = "7k_pa.lvl";
 const char* const kScoreFileNew = "7k_pa.lvl.new";
 constexpr int kEntryCount = 3;
 constexpr double kNameLength = 10;
+constexpr double kMostLevels = 8;
+constexpr int kFirstCodeWithoutGlyph = 128;
+
+// The table is kept as read, whatever it holds; an entry no game can have
+// written is named in a warning.
+void WarnAboutDamagedEntries() {
+    for (int i = 0; i < kEntryCount; ++i) {
+        const HighScoreEntry& entry = Element(HighScores, i);
+        if (entry.level > kMostLevels) {
+            WarnAboutFile(kScoreFile, "entry %d holds level %g, more than the game has: the table looks damaged",
+                          i + 1, entry.level);
+            return;
+        }
+        for (uint32_t k = 0; k < entry.name.getLength(); ++k) {
+            const int code = entry.name.charAt(int(k));
+            if (code < kFirstCodeWithoutGlyph) continue;
+            WarnAboutFile(kScoreFile, "the name of entry %d holds character %d, which shows as a blank", i + 1,
+                          code);
+            return;
+        }
+    }
+}
 
 // A name as stored: cut to ten characters, padded with dots to ten.
 DynString TenCharacterName(const DynString& name) {
@@ -51,7 +76,7 @@ void WriteTable(const HighScoreEntry (&entries)[kEntryCount]) {
     if (!written || std::rename(kScoreFileNew, kScoreFile) != 0) {
         std::printf("can't write to file: %s\n", kScoreFile);
         std::remove(kScoreFileNew);
-        FailWithError(kErrorFile);
+        FailWithError(kErrorFile, (std::string("while writing ") + kScoreFile).c_str());
     }
 }
 
@@ -73,6 +98,7 @@ void LoadHighScores() {
         READWORD(1, entry.score);
     }
     CLOSEFILE(1);
+    WarnAboutDamagedEntries();
 }
 
 void SaveHighScores() {

@@ -1,5 +1,8 @@
 #include "game/game_levels.h"
 
+#include <cstdio>
+
+#include "core/error_state.h"
 #include "files/channel_commands.h"
 #include "game/game_elements.h"
 #include "game/game_globals.h"
@@ -12,9 +15,10 @@ constexpr int kRows = 10;
 constexpr int kLevelCount = 8;
 constexpr int kItemCount = 6;  // apples 0..4, the key 5
 constexpr int kWormCount = 5;
+constexpr int kTileKindCount = 7;
 
 // passable, sprite, climbable, open, height, width
-constexpr double kTileKinds[7][6] = {
+constexpr double kTileKinds[kTileKindCount][6] = {
     {1, 99, 0, 1, 24, 24},   // empty cell, never drawn
     {0, 200, 0, 0, 24, 24},  // wall or floor
     {0, 201, 0, 0, 24, 24},  // wall or floor
@@ -58,7 +62,7 @@ constexpr double kWormRightSprite = 33;
 }  // namespace
 
 void InitTileKinds() {
-    for (int k = 0; k < 7; ++k) {
+    for (int k = 0; k < kTileKindCount; ++k) {
         TileKind& kind = Element(TileKinds, k);
         kind.passable = kTileKinds[k][0];
         kind.sprite = kTileKinds[k][1];
@@ -101,6 +105,20 @@ void LoadLevelMap(const DynString& fileName) {
         }
     }
     CLOSEFILE(1);
+    // A byte that names no tile kind would end the program with error 9 at
+    // the first drawing of the map, which comes before any frame is shown:
+    // it ends here instead, naming the file.
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            const double v = Element(TileMap, column, row);
+            if (v >= 0 && v < kTileKindCount) continue;
+            char doing[320];
+            std::snprintf(doing, sizeof doing, "while reading %s: byte %d is %g, which names no tile kind",
+                          fileName.cStr(), row * kColumns + column, v - 1);
+            FailWithError(kErrorArrayIndex, doing);
+            return;
+        }
+    }
 }
 
 void DrawLevelMap() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/file_warning.h"
 #include "core/number_conversion.h"
 #include "core/string_functions.h"
 #include "files/channel_commands.h"
@@ -15,21 +16,29 @@ constexpr int GlyphCount = 128;
 constexpr int GlyphColumns = 6;
 constexpr int GlyphRows = 8;
 constexpr double FontChannel = 1;
+const char* const kFontFile = "PFont.bpa";
 
 }  // namespace
 
 double QrnLoadFont() {
-    OPENFILE(FontChannel, "PFont.bpa", 1);
+    OPENFILE(FontChannel, kFontFile, 1);
+    int odd = 0;
     for (int c = 0; c < GlyphCount; ++c) {
         for (int col = 0; col < GlyphColumns; ++col) {
             for (int row = 0; row < GlyphRows; ++row) {
                 double value = 0;
                 READBYTE(FontChannel, value);
                 *QrnGlyphs.at(c, col, row) = value;
+                if (value != 0 && value != 1) ++odd;
             }
         }
     }
     CLOSEFILE(FontChannel);
+    // Such cells stay empty; a font made of them shows no text at all.
+    if (odd != 0) {
+        WarnAboutFile(kFontFile, "%d of its %d cells hold neither 0 nor 1: the font looks damaged", odd,
+                      GlyphCount * GlyphColumns * GlyphRows);
+    }
     return 0;
 }
 
@@ -38,8 +47,11 @@ double QrnDrawGlyph(const DynString& c, double x, double y, double charWidth, do
     const double u = std::trunc(charWidth / GlyphColumns);
     const double s = std::trunc(charHeight / GlyphRows);
     const int code = TruncateToInt(ASC(c));
+    // A character past the font's glyphs (a name byte of 128 or more) is a
+    // blank cell.
+    const bool hasGlyph = code < GlyphCount;
     for (int col = 0; col < GlyphColumns; ++col) {
-        for (int row = 0; row < GlyphRows; ++row) {
+        for (int row = 0; hasGlyph && row < GlyphRows; ++row) {
             if (*QrnGlyphs.at(code, col, row) != 1) continue;
             const double slant = italic == 1 ? u * (4 - row / 2.0) : 0;
             for (double i = 0; i < u; ++i) {

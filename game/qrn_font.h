@@ -11,11 +11,13 @@
 extern NumberArray QrnGlyphs;
 
 // Reads "PFont.bpa" (one byte per cell, codes outermost, rows innermost)
-// into QrnGlyphs through file channel 1.
+// into QrnGlyphs through file channel 1. Cells other than 0 and 1 are kept
+// (they are empty) and named in a warning: the file looks damaged.
 double QrnLoadFont();
 // The glyph of the first character of c$ with its top-left cell at (x, y);
 // a cell is charWidth / 6 by charHeight / 8 pixels (truncated). italic and
-// underline act when exactly 1.
+// underline act when exactly 1. A character of code 128 or more, which has
+// no glyph, is a blank cell (only its underline is drawn).
 double QrnDrawGlyph(const DynString& c, double x, double y, double charWidth, double charHeight, double italic,
                     double underline, double colour);
 // Every character of the text, left to right; a shadow (any non-zero value)

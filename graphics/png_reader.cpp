@@ -2,10 +2,12 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "files/fopen_case.h"
 #include "graphics/picture_file.h"
+#include "graphics/png_messages.h"
 #include "graphics/png_stream.h"
 #include "graphics/rgba_image.h"
 
@@ -14,6 +16,8 @@ namespace {
 png_structp PngRead = nullptr;
 png_infop PngInfo = nullptr;
 PngStream* PngInput = nullptr;
+// The open reader's file, which its messages name.
+std::string PngFileName;
 
 // Deflate makes no more than 1,032 bytes of a byte of its stream: a match of
 // 258 bytes takes at least a bit for its length and one for its distance.
@@ -61,7 +65,9 @@ int OpenPngReader(const char* file, int32_t* width, int32_t* height, int32_t* ro
     PngInput->file = f;
     PngInput->size = PictureFileSize(f);
 
-    PngRead = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    PngFileName = file;
+    PngRead = png_create_read_struct(PNG_LIBPNG_VER_STRING, const_cast<char*>(PngFileName.c_str()), PngFileError,
+                                     PngFileWarning);
     if (PngRead != nullptr) PngInfo = png_create_info_struct(PngRead);
     if (PngInfo == nullptr) {
         ClosePngReader();

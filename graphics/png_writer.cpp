@@ -6,6 +6,7 @@
 
 #include "files/file_channel.h"
 #include "graphics/picture_file.h"
+#include "graphics/png_messages.h"
 #include "graphics/png_stream.h"
 
 void PngWriteData(png_structp png, png_bytep data, png_size_t length) {
@@ -20,8 +21,9 @@ namespace {
 
 // Everything after the open; the caller closes the file. True when every
 // byte went out.
-bool WritePng(PngStream* stream, const uint8_t* pixels, int32_t width, int32_t height) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool WritePng(const char* file, PngStream* stream, const uint8_t* pixels, int32_t width, int32_t height) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, const_cast<char*>(file), PngFileError,
+                                              PngFileWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -55,6 +57,6 @@ int SavePng(const char* file, const uint8_t* pixels, int32_t width, int32_t heig
     if (f == nullptr) return 0;
     PngStream stream;
     stream.file = f;
-    bool written = WritePng(&stream, pixels, width, height);
+    bool written = WritePng(file, &stream, pixels, width, height);
     return FinishPictureFile(f, file, written) ? 1 : 0;
 }

@@ -21,8 +21,6 @@ namespace netio {
 
 namespace {
 
-// How long Connect on a socket without kBlockingIo may wait.
-constexpr int kConnectTimeoutMs = 10000;
 // A packet socket without kBlockingIo never waits for room: what the
 // connection does not take at once is held back, up to this many bytes. A
 // quarter of a megabyte is a few hundred of the largest session packets,
@@ -386,12 +384,17 @@ Socket AcceptConnection(Socket listening) {
 bool Connect(Socket socket, const Address& address) {
     SocketRef state = detail::FindSocket(socket);
     if (!state) return false;
+    return ConnectWithin(socket, address, state->blocking ? -1 : kConnectTimeoutMs);
+}
+
+bool ConnectWithin(Socket socket, const Address& address, int timeoutMs) {
+    SocketRef state = detail::FindSocket(socket);
+    if (!state) return false;
     if (state->listening || state->connected) return Fail(kInvalidArgument, false);
     const sockaddr_in remote = ToSockaddr(address);
     if (::connect(state->fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
         if (errno != EINPROGRESS && errno != EINTR) return FailBecause(errno);
-        const int ready =
-            detail::WaitForDescriptor(state->fd, POLLOUT, state->blocking ? -1 : kConnectTimeoutMs);
+        const int ready = detail::WaitForDescriptor(state->fd, POLLOUT, timeoutMs);
         if (ready < 0) return false;
         if (ready == 0) return Fail(kTimedOut, false);
         int error = 0;

@@ -46,8 +46,17 @@ bool Listen(Socket socket);
 // kNotListening when the socket does not listen.
 Socket AcceptConnection(Socket listening);
 
-// Connects an open socket to `address`.
+// How long Connect on a socket without kBlockingIo waits for the connection
+// to stand before it gives up with kTimedOut.
+constexpr int kConnectTimeoutMs = 10000;
+
+// Connects an open socket to `address`. A socket with kBlockingIo waits as
+// long as the system tries; one without waits at most kConnectTimeoutMs.
 bool Connect(Socket socket, const Address& address);
+
+// Connects as Connect does, but waits at most `timeoutMs` milliseconds
+// whatever the socket's mode (negative: no limit), then fails with kTimedOut.
+bool ConnectWithin(Socket socket, const Address& address, int timeoutMs);
 
 // Reads into `buffer` (at most `size` bytes). Returns the bytes read, 0 when
 // nothing has arrived yet, -1 on failure: kMessageEnd once the peer has

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/debug_output.h"
@@ -200,7 +201,8 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-// Runs `body` in a child process and expects the ending report to show `code`.
+// Runs `body` in a child process and expects the ending report to show
+// `code`, and the process to exit with it.
 void ExpectEndingWithError(const char* code, void (*body)()) {
     EXPECT_EXIT(
         {
@@ -209,7 +211,7 @@ void ExpectEndingWithError(const char* code, void (*body)()) {
             DebugOutput = 1;
             body();
         },
-        testing::ExitedWithCode(0), testing::HasSubstr(std::string("-End On Line\n") + code + "\n"));
+        testing::ExitedWithCode(std::atoi(code)), testing::HasSubstr(std::string("-End On Line\n") + code + "\n"));
 }
 
 void ExpectErrorNine(void (*access)()) { ExpectEndingWithError("9", access); }

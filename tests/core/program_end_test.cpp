@@ -104,8 +104,41 @@ TEST_F(ProgramEnd, BadArrayIndexEndsWithErrorNine) {
             *values.at(10) = 2;
             std::puts("went on");
         },
-        testing::ExitedWithCode(0),
-        testing::Eq("shutdown\n-End On Line\n9\n-1\n0\n0\n" + HandOverAttempts() + "scratch 0\n" + DisplayRelease));
+        testing::ExitedWithCode(9),
+        testing::Eq("test_core: runtime error 9 (array index out of range or array not dimensioned)\n"
+                    "shutdown\n-End On Line\n9\n-1\n0\n0\n" +
+                    HandOverAttempts() + "scratch 0\n" + DisplayRelease));
+}
+
+// An ending through a failing operation says why on one line before the
+// shut-down, and exits with the code when no menu program takes over; the
+// report and the hand-over attempts stay as they are.
+TEST_F(ProgramEnd, ErrorEndingNamesTheErrorAndExitsWithIt) {
+    const struct {
+        double code;
+        const char* doing;
+        int status;
+        const char* line;
+    } cases[] = {
+        {3, "while reading 7k1.lvl: Is a directory", 3,
+         "test_core: runtime error 3 (file read, write or open failed) while reading 7k1.lvl: Is a directory"},
+        {7, "in READBYTE: channel 8 is not 0 to 7", 7,
+         "test_core: runtime error 7 (bad argument or out of memory) in READBYTE: channel 8 is not 0 to 7"},
+        {9, nullptr, 9, "test_core: runtime error 9 (array index out of range or array not dimensioned)"},
+        {12, "", 12, "test_core: runtime error 12"},
+        {300, nullptr, 1, "test_core: runtime error 300"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                OutputToErrorStream();
+                RegisterEndProgramAtExit();
+                FailWithError(c.code, c.doing);
+            },
+            testing::ExitedWithCode(c.status),
+            testing::Eq(std::string(c.line) + "\nshutdown\n" + HandOverAttempts() + DisplayRelease))
+            << c.line;
+    }
 }
 
 TEST_F(ProgramEnd, RunProgramHandsOverOrEnds) {

@@ -1,6 +1,8 @@
 #include "files/channel_commands.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <string>
@@ -160,6 +162,62 @@ TEST_F(ChannelTest, FailuresEndTheProgram) {
     EXPECT_ENDS_WITH_ERROR(READSTRING(5, text, 5), 3);
     EXPECT_ENDS_WITH_ERROR(READSTRING(5, text, 4e9), 3);
     EXPECT_ENDS_WITH_ERROR(READDOUBLE(5, value), 3);
+}
+
+// The line that an error ending prints names the channel's file and what
+// went wrong with it, or the command and the channel number; the process
+// exits with the error code.
+TEST_F(ChannelTest, ErrorEndingsNameTheFileOrTheCommand) {
+    WriteText("four.bin", "1234");
+    ASSERT_EQ(mkdir("folder.bin", 0755), 0);
+    const std::string file = "test_files: runtime error 3 (file read, write or open failed) ";
+    const struct {
+        void (*statement)();
+        int code;
+        std::string line;
+    } cases[] = {
+        {[] {
+             double value;
+             OPENFILE(1, "missing.bin", 1);
+             READBYTE(1, value);
+         },
+         3, file + "while reading missing.bin: No such file or directory"},
+        {[] {
+             double value;
+             OPENFILE(1, "four.bin", 1);
+             READWORD(1, value);
+             READLONG(1, value);
+         },
+         3, file + "while reading four.bin: the file ends after 4 bytes"},
+        {[] {
+             double value;
+             OPENFILE(1, "folder.bin", 1);
+             READBYTE(1, value);
+         },
+         3, file + "while reading folder.bin: Is a directory"},
+        {[] {
+             OPENFILE(1, "four.bin", 1);
+             WRITEBYTE(1, 0);
+         },
+         3, file + "while writing four.bin: Bad file descriptor"},
+        {[] {
+             OPENFILE(1, "no_folder/out.bin", 0);
+             WRITELINE(1, "x");
+         },
+         3, file + "while writing no_folder/out.bin: No such file or directory"},
+        {[] {
+             DynString text;
+             OPENFILE(2, "four.bin", 1);
+             CLOSEFILE(2);
+             READLINE(2, text);
+         },
+         3, file + "in READLINE: channel 2 is not open"},
+        {[] { WRITEBYTE(9, 1); }, 7,
+         "test_files: runtime error 7 (bad argument or out of memory) in WRITEBYTE: channel 9 is not 0 to 7"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(c.statement(), ::testing::ExitedWithCode(c.code), ::testing::HasSubstr(c.line + "\n"));
+    }
 }
 
 // Counts far past the end, or a position already near the largest int, must

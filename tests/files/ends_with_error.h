@@ -1,5 +1,5 @@
 // Runs a statement that must end the program through the error path, in a
-// child process, and checks the error code it recorded.
+// child process, and checks the error code it recorded and exited with.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,4 +19,4 @@ inline void PrintErrorValueAtExit() { fprintf(stderr, "error value %g\n", ErrorV
             fprintf(stderr, "the program went on\n"); \
             exit(1);                                  \
         },                                            \
-        ::testing::ExitedWithCode(0), "error value " #code "\n")
+        ::testing::ExitedWithCode(code), "error value " #code "\n")

@@ -81,4 +81,19 @@ TEST_F(FopenCaseTest, WriteModesCreateOrReuseTheCaseTwin) {
     EXPECT_NE(out_.find("ok, write mode - simply fopen now (0)\n"), std::string::npos);
 }
 
+TEST_F(FopenCaseTest, MatchCaseNamesTheFileFopenCaseWouldOpen) {
+    ASSERT_EQ(mkdir("grafica", 0755), 0);
+    WriteText("grafica/7K_Tiles.PNG", "tiles");
+    WriteText("Score.LVL", "s");
+    WriteText("exact.txt", "e");
+    WriteText("EXACT.TXT", "E");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(MatchCase("grafica/7k_tiles.png"), "grafica/7K_Tiles.PNG");
+    EXPECT_EQ(MatchCase("score.lvl"), "Score.LVL");
+    EXPECT_EQ(MatchCase("EXACT.TXT"), "EXACT.TXT");       // an exact name wins
+    EXPECT_EQ(MatchCase("new.txt"), "new.txt");           // nothing to match
+    EXPECT_EQ(MatchCase("GRAFICA/7k_tiles.png"), "GRAFICA/7k_tiles.png");  // folders match exactly
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 }  // namespace

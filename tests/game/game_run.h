@@ -93,12 +93,14 @@ public:
                                     "' && VO2V_VIDEO=headless VO2V_CLOCK=virtual VO2V_ROOT=root "
                                     "SDL_AUDIODRIVER=dummy VO2V_INPUT='" +
                                     input.string() + "' timeout " + std::to_string(limitSeconds * VO2V_TIME_SCALE) +
-                                    " " VO2V_LAUNCH "./vo2v7k > out.txt 2>&1";
+                                    " " VO2V_LAUNCH "./vo2v7k > out.txt 2> errors.txt";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string output() const { return ReadFile(dir_ / "out.txt"); }
+    // The standard output of the last run, then its standard error.
+    std::string output() const { return ReadFile(dir_ / "out.txt") + errors(); }
+    std::string errors() const { return ReadFile(dir_ / "errors.txt"); }
     Picture frame(const std::string& capture) const { return ReadPicture(dir_ / capture); }
 
 private:

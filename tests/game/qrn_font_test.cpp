@@ -125,8 +125,23 @@ TEST_F(QrnFont, OnlyExactFlagsAndCellValuesOfOneCount) {
     qrn::ExpectFrame(ShowFrame(), want);
 }
 
-TEST_F(QrnFont, CodesPastTheTableEndTheProgramWithError9) {
-    EXPECT_ENDS_WITH_ERROR(QrnPrint(DynString("a") + CHR_S(200), 0, 0, 6, 8, 0, 0, 0, Ink), 9);
+// A character with no glyph (a stored name's byte of 128 or more) is a blank
+// cell: the text goes on after it, and an underline runs under it.
+TEST_F(QrnFont, CodesPastTheTableAreBlankCells) {
+    QrnPrint(DynString("a") + CHR_S(200) + "b" + CHR_S(255), 10, 20, 12, 16, 1, 0, 1, Ink);
+    QrnPrint(CHR_S(128), 100, 100, 6, 8, 1, 1, 0, Ink);
+    Canvas want(Background);
+    for (double x : {10.0, 34.0}) {
+        const std::string c = x == 10 ? "a" : "b";
+        want.text(c, x + 1, 21, 2, 2, 0x000000);
+        want.text(c, x, 20, 2, 2, Ink);
+    }
+    for (int n = 0; n < 4; ++n) {
+        want.line(10 + 12 * n + 1, 20 + 14 + 2 + 1, 10 + 12 * n + 12, 20 + 14 + 2 + 1, 0x000000);
+        want.line(10 + 12 * n, 20 + 14 + 2, 10 + 12 * n + 11, 20 + 14 + 2, Ink);
+    }
+    qrn::ExpectFrame(ShowFrame(), want);
+
     EXPECT_ENDS_WITH_ERROR((QrnGlyphs.dim(0), QrnDrawGlyph("a", 0, 0, 6, 8, 0, 0, Ink)), 9);
 }
 
@@ -139,6 +154,27 @@ TEST_F(QrnFont, MissingOrShortFontFileEndsTheProgramWithError3) {
     for (int n = 0; n < 6143; ++n) fputc(1, file);
     fclose(file);
     EXPECT_ENDS_WITH_ERROR((void)(chdir(dir.path().c_str()) == 0 && QrnLoadFont() == 0), 3);
+}
+
+// A font file of the right size whose cells hold other values than 0 and 1
+// is read as it is (those cells are empty), with a warning that names it.
+TEST_F(QrnFont, OddCellValuesAreKeptAndTheFileNamed) {
+    const TempDir dir("qrn_font");
+    FILE* file = fopen((dir / "PFont.bpa").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    for (int n = 0; n < 6144; ++n) fputc(n % 48 == 0 ? 7 : n % 3 == 0 ? 1 : 0, file);
+    fclose(file);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    testing::internal::CaptureStderr();
+    QrnLoadFont();
+    const std::string warned = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(*QrnGlyphs.at(0, 0, 0), 7);
+    EXPECT_EQ(*QrnGlyphs.at(0, 0, 3), 1);
+    EXPECT_EQ(*QrnGlyphs.at(127, 5, 7), 0);
+    EXPECT_EQ(warned, "test_game: PFont.bpa: 128 of its 6144 cells hold neither 0 nor 1: the font looks damaged\n");
 }
 
 }  // namespace

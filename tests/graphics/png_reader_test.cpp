@@ -258,4 +258,24 @@ TEST_F(PngReaderTest, DamagedFilesAreRefusedAndEveryFileIsClosed) {
     EXPECT_EQ(fixtures::OpenDescriptorCount(), descriptors);
 }
 
+// libpng's messages come on one line each, naming the file being read.
+TEST_F(PngReaderTest, LibpngMessagesNameTheFile) {
+    const struct {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {"empty.png", {}, "libpng error: Read Error"},
+        {"bitmap.png", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0}, "libpng error: Not a PNG file"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.file(c.file);
+        fixtures::WriteBytes(path, c.bytes);
+        RgbaImage bad;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(bad.readPng(path.c_str(), -1), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "test_graphics: " + path + ": " + c.message + "\n");
+    }
+}
+
 }  // namespace

@@ -1,35 +1,53 @@
 #include "network/http_download.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/files/scratch_dir.h"
 #include "tests/network/raw_peer.h"
 
 namespace {
 
+// How a TinyServer ends after its chunks.
+enum class Ending {
+    Close,    // closes in order
+    Reset,    // aborts the connection
+    Silence,  // says nothing more until the client gives up
+    // Sends one more header byte every 10 ms for as long as the client
+    // listens; should the client still listen after 1,000 of them (ten
+    // seconds at the least), ends the header, sends a body and closes.
+    TrickleHeader,
+};
+
 // A one-shot HTTP server on the loopback interface: it takes one connection,
 // reads the request up to its empty line, sends the chunks with a pause
-// between them, and closes in order or, with `reset`, aborts the connection.
-// A `silent` server then says nothing more until the client gives up.
+// between them, and ends as told.
 class TinyServer {
 public:
-    TinyServer(std::vector<std::string> chunks, bool reset, bool silent = false) {
+    explicit TinyServer(std::vector<std::string> chunks, Ending ending = Ending::Close, int pauseMs = 50) {
         listener_ = OpenLoopbackListener(&port_);
         thread_ = std::thread(
-            [this, chunks = std::move(chunks), reset, silent] { serve(chunks, reset, silent); });
+            [this, chunks = std::move(chunks), ending, pauseMs] { serve(chunks, ending, pauseMs); });
     }
     ~TinyServer() {
         ::shutdown(listener_, SHUT_RDWR);
@@ -45,7 +63,7 @@ public:
     }
 
 private:
-    void serve(const std::vector<std::string>& chunks, bool reset, bool silent) {
+    void serve(const std::vector<std::string>& chunks, Ending ending, int pauseMs) {
         pollfd entry{listener_, POLLIN, 0};
         if (::poll(&entry, 1, 5000) <= 0) return;
         const int connection = ::accept(listener_, nullptr, nullptr);
@@ -58,15 +76,28 @@ private:
         }
         for (const std::string& chunk : chunks) {
             ::send(connection, chunk.data(), chunk.size(), MSG_NOSIGNAL);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         }
-        while (silent && ::recv(connection, &byte, 1, 0) > 0) {
+        if (ending == Ending::Silence) {
+            while (::recv(connection, &byte, 1, 0) > 0) {
+            }
         }
-        if (reset) {
+        if (ending == Ending::TrickleHeader) trickle(connection);
+        if (ending == Ending::Reset) {
             const linger abort{1, 0};
             ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
         }
         ::close(connection);
+    }
+
+    static void trickle(int connection) {
+        for (int i = 0; i < 1000; ++i) {
+            pollfd entry{connection, POLLIN, 0};
+            if (::poll(&entry, 1, 10) != 0) return;  // the client ended the connection
+            ::send(connection, "x", 1, MSG_NOSIGNAL);
+        }
+        const std::string rest = "\r\n\r\nlate body";
+        ::send(connection, rest.data(), rest.size(), MSG_NOSIGNAL);
     }
 
     int listener_ = -1;
@@ -103,7 +134,7 @@ TEST(HttpGetToFile, WritesTheBodyAfterTheFirstEmptyLine) {
         {{"HTTP/1.0 200 OK\r\nTransfer-Encoding: identity\r\n\r\nplain"}, "plain"},
     };
     for (const Case& c : cases) {
-        TinyServer server(c.chunks, false);
+        TinyServer server(c.chunks);
         EXPECT_EQ(HttpGetToFile("127.0.0.1", "/a/b.txt", server.port(), kFile.c_str()), 1) << c.body;
         EXPECT_EQ(FileText(kFile), c.body);
         EXPECT_EQ(server.request(),
@@ -116,59 +147,228 @@ bool FileExists(const std::string& name) {
     return std::ifstream(name).good();
 }
 
+// Responses that are no whole success, and the servers that end them. The
+// silent and trickling servers wait for the download to give up, which the
+// short limits of FailingLimits make quick.
+struct FailingResponse {
+    std::vector<std::string> chunks;
+    Ending ending;
+    const char* what;
+};
+const FailingResponse kFailingResponses[] = {
+    {{"HTTP/1.0 404 Not Found\r\n\r\nno such page"}, Ending::Close, "404"},
+    {{"HTTP/1.0 500 Oops\r\n\r\nerror page"}, Ending::Close, "500"},
+    {{"HTTP/1.0 302 Found\r\nLocation: /x\r\n\r\nmoved"}, Ending::Close, "redirect"},
+    {{"no status line\r\n\r\nbody"}, Ending::Close, "no status"},
+    {{"HTTP/1.0 200 OK\r\nno empty line"}, Ending::Close, "header cut short"},
+    {{"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhello"}, Ending::Close, "short body"},
+    {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"}, Ending::Close,
+     "chunked"},
+    {{"HTTP/1.0 200 OK\r\n\r\nfirst half"}, Ending::Reset, "reset in the body"},
+    {{}, Ending::Silence, "silent server"},
+    {{"HTTP/1.0 200 OK\r\n\r\nfirst half"}, Ending::Silence, "silent in the body"},
+    {{"HTTP/1.0 200 OK\r\n"}, Ending::TrickleHeader, "header never ends"},
+};
+
+DownloadLimits FailingLimits() {
+    DownloadLimits limits;
+    limits.idleMs = 300;
+    limits.headerMs = 300;
+    return limits;
+}
+
 TEST(HttpGetToFile, AResponseThatIsNoWholeSuccessFailsAndLeavesNoFile) {
     const std::string kFile = OutputFile();
-    SetDownloadIdleLimit(300);  // the silent servers below wait for the download to give up
-    struct Case {
-        std::vector<std::string> chunks;
-        bool reset;
-        bool silent;
-        const char* what;
-    };
-    const Case cases[] = {
-        {{"HTTP/1.0 404 Not Found\r\n\r\nno such page"}, false, false, "404"},
-        {{"HTTP/1.0 500 Oops\r\n\r\nerror page"}, false, false, "500"},
-        {{"HTTP/1.0 302 Found\r\nLocation: /x\r\n\r\nmoved"}, false, false, "redirect"},
-        {{"no status line\r\n\r\nbody"}, false, false, "no status"},
-        {{"HTTP/1.0 200 OK\r\nno empty line"}, false, false, "header cut short"},
-        {{"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhello"}, false, false, "short body"},
-        {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"}, false, false,
-         "chunked"},
-        {{"HTTP/1.0 200 OK\r\n\r\nfirst half"}, true, false, "reset in the body"},
-        {{}, false, true, "silent server"},
-        {{"HTTP/1.0 200 OK\r\n\r\nfirst half"}, false, true, "silent in the body"},
-    };
-    for (const Case& c : cases) {
-        TinyServer server(c.chunks, c.reset, c.silent);
+    SetDownloadLimits(FailingLimits());
+    for (const FailingResponse& c : kFailingResponses) {
+        TinyServer server(c.chunks, c.ending);
         EXPECT_EQ(HttpGetToFile("localhost", "/", server.port(), kFile.c_str()), 0) << c.what;
         EXPECT_FALSE(FileExists(kFile)) << c.what;
     }
-    SetDownloadIdleLimit(0);
+    SetDownloadLimits();
 }
 
 TEST(HttpGetToFile, FailuresOfTheConnection) {
     const std::string kFile = OutputFile();
     std::ofstream(kFile) << "earlier";
     // Nobody listening: the existing file is left alone.
-    int port;
-    { port = TinyServer({}, false).port(); }
-    EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", port, kFile.c_str()), 0);
+    {
+        const UnheardPort unheard;
+        EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", unheard.port(), kFile.c_str()), 0);
+    }
     EXPECT_EQ(FileText(kFile), "earlier");
     std::remove(kFile.c_str());
 
-    // A file that cannot be made: the body is read and dropped.
-    TinyServer server({"HTTP/1.0 200 OK\r\n\r\nx"}, false);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(WEBDOWNLOAD("127.0.0.1", "/", server.port(), "no_such_dir/f.txt"), 1);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    const std::string message = "can't write to file: no_such_dir/f.txt\n";
-    ASSERT_GE(printed.size(), message.size());
-    EXPECT_EQ(printed.substr(printed.size() - message.size()), message);
-
     // A request too long for the buffer is not sent.
-    TinyServer silent({}, false);
+    TinyServer silent({}, Ending::Close);
     EXPECT_EQ(HttpGetToFile("127.0.0.1", std::string(4040, 'p').c_str(), silent.port(), kFile.c_str()), 0);
     std::remove(kFile.c_str());
+}
+
+// The download tests that look at the target's folder: each has a fresh
+// folder of its own as its working folder, and the usual limits at its end.
+class DownloadFolder : public ScratchDir {
+protected:
+    void TearDown() override {
+        SetDownloadLimits();
+        ScratchDir::TearDown();
+    }
+
+    // The names in the working folder.
+    static std::set<std::string> Entries() {
+        std::set<std::string> names;
+        if (DIR* folder = ::opendir(".")) {
+            while (const dirent* entry = ::readdir(folder)) names.insert(entry->d_name);
+            ::closedir(folder);
+        }
+        return names;
+    }
+};
+
+// Files of the process may grow to `bytes` and no further while it lives:
+// a write beyond fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &original_);
+        rlimit limit = original_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &original_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+
+private:
+    rlimit original_{};
+    void (*previousSignal_)(int);
+};
+
+TEST_F(DownloadFolder, AHeaderMustBeWholeInTimeABodyMayTakeLonger) {
+    DownloadLimits limits;
+    limits.headerMs = 200;
+    SetDownloadLimits(limits);
+    {
+        // Every header byte comes well within the idle limit, but the header
+        // never ends.
+        TinyServer server({"HTTP/1.0 200 OK\r\n"}, Ending::TrickleHeader);
+        EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", server.port(), "trickled.txt"), 0);
+        EXPECT_FALSE(Exists("trickled.txt"));
+    }
+    // A header at once and a body in pieces long after the header's limit.
+    limits.headerMs = 1000;
+    SetDownloadLimits(limits);
+    TinyServer server({"HTTP/1.0 200 OK\r\n\r\n", "first;", "second;"}, Ending::Close, 600);
+    EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", server.port(), "slow.txt"), 1);
+    EXPECT_EQ(ReadText("slow.txt"), "first;second;");
+}
+
+TEST_F(DownloadFolder, AConnectionThatIsNeverTakenGivesUpAtTheLimit) {
+    // A server whose queue of connections waiting to be taken is full, and
+    // nobody takes them: the system drops the download's connection request
+    // and keeps asking again for minutes.
+    uint16_t port;
+    const int listener = OpenLoopbackListener(&port);
+    ASSERT_EQ(::listen(listener, 0), 0);  // room for one waiting connection
+    RawPeer filler;
+    ASSERT_TRUE(filler.connectTo(port));
+    pollfd waiting{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 5000), 1);  // the one is queued: the queue is full
+
+    WriteText("kept.txt", "yesterday");
+    DownloadLimits limits;
+    limits.connectMs = 200;
+    SetDownloadLimits(limits);
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    int result = -1;
+    std::thread download([&] {
+        const int got = HttpGetToFile("127.0.0.1", "/", port, "kept.txt");
+        const std::lock_guard<std::mutex> hold(lock);
+        result = got;
+        done = true;
+        ended.notify_one();
+    });
+    {
+        // The download gives up long before this; should it not, the
+        // listener's end refuses the request the system sends again, and so
+        // ends the wait.
+        std::unique_lock<std::mutex> hold(lock);
+        if (!ended.wait_for(hold, std::chrono::seconds(20), [&] { return done; })) {
+            ADD_FAILURE() << "the connection was still waiting after 20 s";
+        }
+    }
+    ::close(listener);
+    download.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadText("kept.txt"), "yesterday");
+}
+
+TEST_F(DownloadFolder, AFileThatCannotBeWrittenFails) {
+    // No such folder: nothing can be created.
+    {
+        TinyServer server({"HTTP/1.0 200 OK\r\n\r\nx"});
+        testing::internal::CaptureStdout();
+        const double result = WEBDOWNLOAD("127.0.0.1", "/", server.port(), "no_such_dir/f.txt");
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, 0);
+        EXPECT_NE(printed.find("can't write to file: no_such_dir/f.txt\n"), std::string::npos) << printed;
+        EXPECT_FALSE(Exists("no_such_dir"));
+    }
+    // The disk fills during the body: the old file stays whole.
+    WriteText("full.txt", "yesterday");
+    const std::set<std::string> before = Entries();
+    TinyServer server({"HTTP/1.0 200 OK\r\n\r\n" + std::string(50000, 'b')});
+    testing::internal::CaptureStdout();
+    int result;
+    {
+        const FileSizeLimit full(20000);
+        result = HttpGetToFile("127.0.0.1", "/", server.port(), "full.txt");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "can't write to file: full.txt\n");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadText("full.txt"), "yesterday");
+    EXPECT_EQ(Entries(), before);
+}
+
+TEST_F(DownloadFolder, AFailedDownloadLeavesTheOldFileAsItWas) {
+    SetDownloadLimits(FailingLimits());
+    WriteText("scores.txt", "yesterday's copy");
+    ::chmod("scores.txt", 0640);
+    const std::set<std::string> before = Entries();
+    for (const FailingResponse& c : kFailingResponses) {
+        TinyServer server(c.chunks, c.ending);
+        EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", server.port(), "scores.txt"), 0) << c.what;
+        EXPECT_EQ(ReadText("scores.txt"), "yesterday's copy") << c.what;
+        EXPECT_EQ(Entries(), before) << c.what;  // and nothing else left behind
+        struct stat status;
+        ASSERT_EQ(::stat("scores.txt", &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0640u) << c.what;
+    }
+}
+
+TEST_F(DownloadFolder, ASuccessReplacesTheFileAsANewOne) {
+    WriteText("scores.txt", "yesterday's copy");
+    ::chmod("scores.txt", 0600);
+    // The same name in other letter case stands for the existing file.
+    WriteText("Level.DAT", "old level");
+    const std::set<std::string> before = Entries();
+    for (const char* name : {"scores.txt", "level.dat"}) {
+        TinyServer server({"HTTP/1.0 200 OK\r\n\r\ntoday's copy"});
+        EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", server.port(), name), 1) << name;
+    }
+    EXPECT_EQ(ReadText("scores.txt"), "today's copy");
+    EXPECT_EQ(ReadText("Level.DAT"), "today's copy");
+    EXPECT_EQ(Entries(), before);
+    // Made as any new file is: the permissions a plain fopen gives.
+    WriteText("reference.txt", "");
+    struct stat downloaded, reference;
+    ASSERT_EQ(::stat("scores.txt", &downloaded), 0);
+    ASSERT_EQ(::stat("reference.txt", &reference), 0);
+    EXPECT_EQ(downloaded.st_mode, reference.st_mode);
 }
 
 }  // namespace

@@ -272,14 +272,15 @@ TEST(NetioLibrary, StreamSocketsCarryRawBytesAndReportTheEnd) {
     ASSERT_TRUE(netio::EnableOption(netio::kBlockingIo));
     ASSERT_TRUE(netio::EnableOption(netio::kSocketStats));
 
-    // Nobody listens on a port that was just freed.
+    // Nobody listens on the port of a socket that is bound and not listening;
+    // it stays bound meanwhile, so the connecting socket cannot be given it.
     const netio::Socket probe = netio::Open(0, netio::kReliable);
-    netio::Address closed;
-    ASSERT_TRUE(netio::GetLocalAddress(probe, &closed));
-    ASSERT_TRUE(netio::Close(probe));
+    netio::Address unheard;
+    ASSERT_TRUE(netio::GetLocalAddress(probe, &unheard));
     const netio::Socket refused = netio::Open(0, netio::kReliable);
-    EXPECT_FALSE(netio::Connect(refused, closed));
+    EXPECT_FALSE(netio::Connect(refused, unheard));
     EXPECT_EQ(netio::LastError(), netio::kConnectionRefused);
+    ASSERT_TRUE(netio::Close(probe));
 
     RawPeer peer;
     netio::Address address;

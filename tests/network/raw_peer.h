@@ -34,6 +34,32 @@ inline int OpenLoopbackListener(uint16_t* port, int receiveBuffer = 0) {
     return listener;
 }
 
+// A loopback port that nobody listens on, for connections that must be
+// refused. A socket holds it bound, and not listening, for the object's life:
+// a port merely let go could be given to the very socket that connects to
+// it, as its own end, and that socket would connect to itself.
+class UnheardPort {
+public:
+    UnheardPort() : holder_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(holder_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        socklen_t length = sizeof local;
+        ::getsockname(holder_, reinterpret_cast<sockaddr*>(&local), &length);
+        port_ = ntohs(local.sin_port);
+    }
+    ~UnheardPort() { ::close(holder_); }
+    UnheardPort(const UnheardPort&) = delete;
+    UnheardPort& operator=(const UnheardPort&) = delete;
+
+    uint16_t port() const { return port_; }
+
+private:
+    int holder_;
+    uint16_t port_ = 0;
+};
+
 class RawPeer {
 public:
     // A small `receiveBuffer` makes the library's writes wait for room.

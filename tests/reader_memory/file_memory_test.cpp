@@ -55,7 +55,7 @@ TEST_F(FileMemory, ChannelReadsTakeNoMoreThanTheFileHolds) {
             DynString text;
             READSTRING(0, text, 2.48e9);
         },
-        ::testing::ExitedWithCode(0), "peak within\n");
+        ::testing::ExitedWithCode(3), "peak within\n");
     WriteText("data.bin", std::string(3000, 'd'));
     OPENFILE(1, "data.bin", 1);
     DynString text;

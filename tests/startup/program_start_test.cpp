@@ -33,6 +33,16 @@ protected:
     }
 
     std::string program() const { return folder_.file("startup_program"); }
+    // The first menu program the ending looks for, beside the program: a
+    // shell script of the given commands.
+    void WriteMenuProgram(const std::string& commands) const {
+        const std::string menu = file("vo2vmenu.pge");
+        FILE* script = std::fopen(menu.c_str(), "w");
+        ASSERT_NE(script, nullptr);
+        std::fputs(("#!/bin/sh\n" + commands).c_str(), script);
+        std::fclose(script);
+        ASSERT_EQ(chmod(menu.c_str(), 0755), 0);
+    }
     std::string file(const std::string& name) const { return folder_.file(name); }
     ProgramRun run(const std::string& arguments) const {
         const std::string command = "env VO2V_VIDEO=headless VO2V_CLOCK=virtual SDL_AUDIODRIVER=dummy VO2V_TRACE=1 "
@@ -158,21 +168,27 @@ TEST_F(ProgramStart, LoadingUsesTheSmallFontBesideTheProgram) {
 
 TEST_F(ProgramStart, RuntimeErrorEndsWithItsReport) {
     const ProgramRun result = run("error");
-    EXPECT_EQ(result.exitCode, 0);
+    // No menu program takes over: the process exits with the error code.
+    EXPECT_EQ(result.exitCode, 9);
     const std::string output = FromStartUpDirectory(result.output);
-    ExpectTail(output, "shutdown\n-End On Line\n9\n-1\n0\n0\n" + ending::HandOverMessages(program()) +
-                           AtExitReport + "Cleaning up...");
+    ExpectTail(output, "startup_program: runtime error 9 (array index out of range or array not dimensioned)\n"
+                       "shutdown\n-End On Line\n9\n-1\n0\n0\n" +
+                           ending::HandOverMessages(program()) + AtExitReport + "Cleaning up...");
     EXPECT_EQ(output.find("body: returns"), std::string::npos);
+
+    // With a menu program the error is told all the same, and the menu
+    // takes over.
+    WriteMenuProgram("echo menu started\n");
+    const ProgramRun handedOver = run("error");
+    EXPECT_EQ(handedOver.exitCode, 0);
+    const size_t line = handedOver.output.find("startup_program: runtime error 9 ");
+    EXPECT_NE(line, std::string::npos) << handedOver.output;
+    EXPECT_LT(line, handedOver.output.find("shutdown\n"));
+    ExpectTail(handedOver.output, "vo2v: exec vo2vmenu.pge vo2vmenu.vpe\nmenu started\n");
 }
 
 TEST_F(ProgramStart, MenuProgramFindsThePendingFilesWritten) {
-    // The first menu program the ending looks for, beside the program.
-    const std::string menu = file("vo2vmenu.pge");
-    FILE* script = std::fopen(menu.c_str(), "w");
-    ASSERT_NE(script, nullptr);
-    std::fputs("#!/bin/sh\necho menu started\ncat game.ini data.txt channel.txt > seen\n", script);
-    std::fclose(script);
-    ASSERT_EQ(chmod(menu.c_str(), 0755), 0);
+    WriteMenuProgram("echo menu started\ncat game.ini data.txt channel.txt > seen\n");
 
     const ProgramRun result = run("files");
     EXPECT_EQ(result.exitCode, 0);

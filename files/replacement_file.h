@@ -1,0 +1,44 @@
+// A file written beside the file it replaces and put in its place only once
+// it is whole: a write that fails part-way, or is given up, leaves the old
+// file exactly as it was and nothing else behind.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class ReplacementFile {
+public:
+    // Creates the new file in the target's folder, under a hidden name of its
+    // own that no existing entry has, with the permissions any new file gets.
+    explicit ReplacementFile(const std::string& target);
+    // Removes the new file unless it took the target's place.
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Whether the new file is open for writing: created, nothing failed since,
+    // not yet committed.
+    bool good() const { return descriptor_ >= 0 && !failed_; }
+    // Whether the file could not be created, or a write or the commit failed.
+    bool failed() const { return failed_; }
+
+    // Appends the bytes. False when they could not all be written (a full
+    // disk, for one); later writes and `commit` fail as well.
+    bool write(const void* bytes, size_t size);
+
+    // Closes the new file and renames it over the target. False when that or
+    // anything before failed; the new file is then removed and the target
+    // left alone.
+    bool commit();
+
+    // The new file's path while it exists (for tests).
+    const std::string& temporaryPath() const { return temporary_; }
+
+private:
+    void discard();
+
+    std::string target_;
+    std::string temporary_;
+    int descriptor_ = -1;
+    bool failed_ = false;
+};
