@@ -37,7 +37,7 @@ NetSession::~NetSession() {
         leave.setLength(0);
         leave.setReceiver(0);
         leave.setSender(id);
-        sendPacket(clientSocket, leave);
+        sendToHost(leave);
     }
     stopThread();
     closeSockets();
@@ -54,6 +54,7 @@ void NetSession::stopThread() {
         netio::MutexHold hold(&mutex);
         stopRequested = 1;
     }
+    wakeup.signal();
     for (;;) {
         uint8_t running;
         {
@@ -63,6 +64,12 @@ void NetSession::stopThread() {
         if (running == 0) return;
         NetSleep(kStopPollNanoseconds);
     }
+}
+
+bool NetSession::sendToHost(NetPacket& packet) {
+    const bool sent = sendPacket(clientSocket, packet);
+    wakeup.signal();
+    return sent;
 }
 
 void NetSession::closeSockets() {
@@ -121,6 +128,7 @@ int32_t NetSession::joinLocalPlayer(const char* name) {
         netio::MutexHold hold(&mutex);
         localPlayers.push_back(std::move(player));
     }
+    wakeup.signal();  // the thread sends the join
     for (NetWait wait(kIdWaitSleeps, kIdWaitNanoseconds);;) {
         {
             netio::MutexHold hold(&mutex);

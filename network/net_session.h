@@ -9,6 +9,7 @@
 #include "network/net_records.h"
 #include "network/netio_socket.h"
 #include "network/netio_thread.h"
+#include "network/netio_wakeup.h"
 
 class NetSession {
 public:
@@ -24,6 +25,11 @@ public:
     // Asks the network thread to end and waits until it has. Returns at once
     // when no thread runs. Never to be called by the network thread.
     void stopThread();
+
+    // Writes a packet of the program's own on the client connection
+    // (sendPacket) and wakes the network thread, which sends on what the
+    // connection did not take at once.
+    bool sendToHost(NetPacket& packet);
 
     // Stops the thread, closes both sockets, drops every player, sets the ids
     // and types back and starts the library afresh on the IP network.
@@ -46,6 +52,11 @@ public:
     // afterwards).
     bool threadStopRequested();
     void threadEnded();
+
+    // The network thread waits for its sockets and for this: the program
+    // calls it after every change the thread must act on (a new local player,
+    // a packet written, the stop request).
+    netio::Wakeup wakeup;
 
     int32_t nextPlayerId = 101;  // the id the host gives the next player that joins
     int32_t queryPlayerId = -1;  // the hidden local player the queries go through; -1 none yet

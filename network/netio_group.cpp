@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "network/netio_error.h"
+#include "network/netio_framing.h"
 #include "network/netio_registry.h"
 
 namespace netio {
@@ -29,6 +30,21 @@ bool IsReadable(detail::SocketState& state) {
     }
     pollfd entry{state.fd, POLLIN, 0};
     return ::poll(&entry, 1, 0) > 0;
+}
+
+// Whether a packet socket already holds a whole message that a read takes
+// without the system.
+bool HoldsWholeMessage(detail::SocketState& state) {
+    if (state.type != kReliablePackets || state.listening) return false;
+    std::lock_guard<std::mutex> hold(state.readLock);
+    const std::vector<uint8_t>& pending = state.pending;
+    return pending.size() >= kFrameHeaderSize &&
+           pending.size() == kFrameHeaderSize + static_cast<size_t>(DecodeFrameHeader(pending.data()));
+}
+
+bool HoldsBackBytes(detail::SocketState& state) {
+    std::lock_guard<std::mutex> hold(state.writeLock);
+    return state.outgoingStart < state.outgoing.size();
 }
 
 }  // namespace
@@ -140,6 +156,34 @@ int PollGroup(Group group, int status, Socket* ready, int capacity, int timeoutM
             return detail::FailWithErrno(errno);
         }
     }
+}
+
+int WaitForActivity(Group group, const std::vector<Socket>& others, Wakeup& wakeup, int timeoutMs) {
+    std::vector<SocketRef> watched;
+    {
+        Registry& registry = detail::TheRegistry();
+        std::lock_guard<std::mutex> hold(registry.lock);
+        std::vector<Socket>* members = FindGroup(registry, group);
+        if (members == nullptr) return -1;
+        for (Socket socket : *members) watched.push_back(registry.sockets.at(socket));
+        for (Socket socket : others) {
+            auto found = registry.sockets.find(socket);
+            if (found == registry.sockets.end()) return Fail(kInvalidSocket, -1);
+            watched.push_back(found->second);
+        }
+    }
+    std::vector<pollfd> entries;
+    entries.reserve(watched.size() + 1);
+    for (const SocketRef& state : watched) {
+        if (state->broken || HoldsWholeMessage(*state)) return 1;
+        const short events = HoldsBackBytes(*state) ? POLLIN | POLLOUT : POLLIN;
+        entries.push_back(pollfd{state->fd, events, 0});
+    }
+    if (wakeup.descriptor() >= 0) entries.push_back(pollfd{wakeup.descriptor(), POLLIN, 0});
+    const int result = ::poll(entries.data(), entries.size(), timeoutMs);
+    if (result < 0 && errno != EINTR) return detail::FailWithErrno(errno);
+    if (wakeup.descriptor() >= 0 && entries.back().revents != 0) wakeup.take();
+    return result == 0 ? 0 : 1;  // an interrupted wait may have missed something
 }
 
 }  // namespace netio

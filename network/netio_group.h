@@ -1,7 +1,10 @@
 // Groups of sockets of the netio library, polled together.
 #pragma once
 
+#include <vector>
+
 #include "network/netio_socket.h"
+#include "network/netio_wakeup.h"
 
 namespace netio {
 
@@ -30,5 +33,14 @@ int PollGroup(Group group, int status, Socket* ready, int capacity, int timeoutM
 // FlushWrites for every member of the group. A member whose connection ends
 // by it shows in the next PollGroup, whose read then reports kDisconnected.
 bool FlushGroup(Group group);
+
+// Waits up to `timeoutMs` milliseconds (negative: no limit) until there is
+// work for the owner of the group: a member, or one of `others`, has
+// something to read (as kReadStatus tells it, and without reading it) or can
+// take more of the bytes it holds back; or `wakeup` is called (the call is
+// then taken). Returns at once when one of the sockets already holds a whole
+// message or is broken. 1 when something may be ready, 0 when the time ran
+// out, -1 on failure.
+int WaitForActivity(Group group, const std::vector<Socket>& others, Wakeup& wakeup, int timeoutMs);
 
 }  // namespace netio

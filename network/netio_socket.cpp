@@ -367,7 +367,10 @@ Socket AcceptConnection(Socket listening) {
         const int error = errno;
         if (error == EINTR || error == ECONNABORTED || error == EPROTO) continue;
         if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
-            return Fail(kOutOfResources, kNoSocket);
+            // The system takes a descriptor before it looks for a connection:
+            // short of descriptors, the accept fails whether one waits or not.
+            const bool waiting = detail::WaitForDescriptor(state->fd, POLLIN, 0) > 0;
+            return Fail(waiting ? kOutOfResources : kNoPendingConnection, kNoSocket);
         }
         if (error == EAGAIN || error == EWOULDBLOCK) {
             if (!state->blocking) return Fail(kNoPendingConnection, kNoSocket);
@@ -464,19 +467,31 @@ int FlushWrites(Socket socket) {
     return static_cast<int>(state->outgoing.size() - state->outgoingStart);
 }
 
-bool GetLocalAddress(Socket socket, Address* address) {
+namespace {
+
+// The address that `name` (getsockname or getpeername) gives for the socket.
+bool NamedAddress(Socket socket, Address* address, int (*name)(int, sockaddr*, socklen_t*)) {
     if (address == nullptr) return Fail(kInvalidArgument, false);
     SocketRef state = detail::FindSocket(socket);
     if (!state) return false;
-    sockaddr_in local{};
-    socklen_t length = sizeof local;
-    if (::getsockname(state->fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        return FailBecause(errno);
-    }
-    address->host = ntohl(local.sin_addr.s_addr);
-    if (address->host == INADDR_ANY) address->host = INADDR_LOOPBACK;
-    address->port = ntohs(local.sin_port);
+    sockaddr_in named{};
+    socklen_t length = sizeof named;
+    if (name(state->fd, reinterpret_cast<sockaddr*>(&named), &length) != 0) return FailBecause(errno);
+    address->host = ntohl(named.sin_addr.s_addr);
+    address->port = ntohs(named.sin_port);
     return true;
+}
+
+}  // namespace
+
+bool GetLocalAddress(Socket socket, Address* address) {
+    if (!NamedAddress(socket, address, ::getsockname)) return false;
+    if (address->host == INADDR_ANY) address->host = INADDR_LOOPBACK;
+    return true;
+}
+
+bool GetRemoteAddress(Socket socket, Address* address) {
+    return NamedAddress(socket, address, ::getpeername);
 }
 
 bool GetSocketStats(Socket socket, SocketStats* stats) {

@@ -83,6 +83,9 @@ bool Close(Socket socket);
 // the loopback address, so that connecting to the result reaches this machine.
 bool GetLocalAddress(Socket socket, Address* address);
 
+// The address of the other end of a connected socket.
+bool GetRemoteAddress(Socket socket, Address* address);
+
 struct SocketStats {
     uint64_t bytesRead;
     uint64_t bytesWritten;

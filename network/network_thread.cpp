@@ -1,7 +1,10 @@
 #include "network/network_thread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <list>
+#include <vector>
 
 #include "network/net_send_packet.h"
 #include "network/net_session.h"
@@ -11,7 +14,22 @@
 namespace {
 
 constexpr int kPollCapacity = 100;
-constexpr long kCycleNanoseconds = 10000;
+// Between cycles the thread waits for its sockets and the program's wake-up
+// call, at most this long: the stall limit of a connection that takes none of
+// its held-back bytes, and an accept held up by a shortage of descriptors,
+// are looked at again after it.
+constexpr int kWaitLimitMs = 100;
+// A wait that fails is replaced by a sleep this long.
+constexpr long kWaitFailedNanoseconds = 1000000;
+// Connections over which no player has joined, other than the host's own
+// client connection, that the host keeps: a peer may connect well before its
+// first join (a lobby), but a crowd of silent connections must not take every
+// descriptor and lock newcomers out. The one silent longest goes first.
+constexpr int kMaxSilentConnections = 64;
+// Players that one connection may have joined at a time: well above what a
+// machine's program makes, low enough that one connection cannot fill the
+// host's memory with players. Joins beyond it are not answered.
+constexpr size_t kMaxPlayersPerConnection = 64;
 // Packets taken from the client connection in one cycle. A host that sends
 // faster than this is read over several cycles, so a cycle's work and the
 // packets it holds (about 1 KB each) stay small, and the frame loop never
@@ -27,6 +45,10 @@ constexpr size_t kMaxTextsPerPlayer = 1024;
 constexpr size_t kMaxHeldReplies = 8;
 
 using PacketIt = PacketQueue::iterator;
+
+std::atomic<int> WaitLimitMs{kWaitLimitMs};
+std::atomic<int> SilentConnectionLimit{kMaxSilentConnections};
+std::atomic<unsigned> CyclesRun{0};
 
 // Whether the `got` bytes at the start of the packet's buffer are a packet:
 // at least 20 bytes, the magic, and a length that the bytes hold. The rest of
@@ -50,7 +72,12 @@ bool ReadPacket(netio::Socket socket, NetPacket& packet, int* readResult) {
 
 class NetworkThread {
 public:
-    explicit NetworkThread(NetSession& session) : session_(session), group_(netio::CreateGroup()) {}
+    explicit NetworkThread(NetSession& session) : session_(session), group_(netio::CreateGroup()) {
+        netio::Address own;
+        if (session_.serverSocket != netio::kNoSocket && netio::GetLocalAddress(session_.clientSocket, &own)) {
+            ownAddress_ = own;
+        }
+    }
     ~NetworkThread() { releaseGroup(); }
     NetworkThread(const NetworkThread&) = delete;
     NetworkThread& operator=(const NetworkThread&) = delete;
@@ -69,7 +96,7 @@ public:
             }
             handleIncoming();
             flushWrites();
-            NetSleep(kCycleNanoseconds);
+            waitForWork();
         }
         releaseGroup();
         session_.threadEnded();
@@ -151,17 +178,72 @@ private:
             work_.arrivedOn = -1;
             appendIncoming(work_);
         }
+        // A connection to the host that has ended stays readable: waiting on
+        // it would never wait.
+        const int error = netio::LastError();
+        if (result == -1 && (error == netio::kDisconnected || error == netio::kMessageEnd)) clientEnded_ = true;
+    }
+
+    // Until something needs the thread: a socket to read, room for held-back
+    // bytes, a connection waiting, the program's wake-up call, or the limit.
+    void waitForWork() {
+        watched_.clear();
+        if (session_.clientSocket != netio::kNoSocket && !clientEnded_) watched_.push_back(session_.clientSocket);
+        if (session_.serverSocket != netio::kNoSocket && !acceptHeldUp_) watched_.push_back(session_.serverSocket);
+        if (netio::WaitForActivity(group_, watched_, session_.wakeup, WaitLimitMs) < 0) {
+            NetSleep(kWaitFailedNanoseconds);
+        }
+        ++CyclesRun;
     }
 
     // False when accepting has failed for good.
     bool acceptConnection() {
+        acceptHeldUp_ = false;
         const netio::Socket accepted = netio::AcceptConnection(session_.serverSocket);
         if (accepted != netio::kNoSocket) {
-            if (!netio::AddToGroup(group_, accepted)) netio::Close(accepted);
+            if (!netio::AddToGroup(group_, accepted)) {
+                netio::Close(accepted);
+            } else if (isOwnConnection(accepted)) {
+                ownConnection_ = accepted;
+            } else {
+                keepSilent(accepted);
+            }
             return true;
         }
         const int error = netio::LastError();
+        if (error == netio::kOutOfResources) {
+            // The descriptor of the connection silent longest goes to the
+            // newcomer; with none to free, accepting waits for the next cycle
+            // that something else starts.
+            if (silent_.empty()) {
+                acceptHeldUp_ = true;
+            } else {
+                dropConnection(silent_.front());
+            }
+            return true;
+        }
         return error != netio::kNotListening && error != netio::kSystemError;
+    }
+
+    // Whether an accepted connection is the other end of the host's own
+    // client connection.
+    bool isOwnConnection(netio::Socket accepted) {
+        if (ownConnection_ != netio::kNoSocket || ownAddress_.port == 0) return false;
+        netio::Address peer;
+        return netio::GetRemoteAddress(accepted, &peer) && peer.host == ownAddress_.host &&
+               peer.port == ownAddress_.port;
+    }
+
+    // A connection with no player joined goes to the back of the silent ones;
+    // beyond the limit the one silent longest is dropped.
+    void keepSilent(netio::Socket connection) {
+        silent_.push_back(connection);
+        if (silent_.size() > static_cast<size_t>(SilentConnectionLimit.load())) dropConnection(silent_.front());
+    }
+
+    size_t playersOn(netio::Socket connection) const {
+        return static_cast<size_t>(std::count_if(session_.hostPlayers.begin(), session_.hostPlayers.end(),
+                                                 [connection](const NetPlayer& p) { return p.connection == connection; }));
     }
 
     void readHostConnections() {
@@ -193,6 +275,8 @@ private:
         netio::RemoveFromGroup(group_, connection);
         netio::Close(connection);
         session_.hostPlayers.remove_if([connection](const NetPlayer& p) { return p.connection == connection; });
+        silent_.remove(connection);
+        if (connection == ownConnection_) ownConnection_ = netio::kNoSocket;
     }
 
     // The host believes a packet from one of its accepted connections only
@@ -274,6 +358,8 @@ private:
     }
 
     void recordJoin(const NetPacket& packet) {
+        if (playersOn(packet.arrivedOn) >= kMaxPlayersPerConnection) return;  // no id
+        silent_.remove(packet.arrivedOn);
         NetPlayer player = ReadJoinedPlayer(packet.payload());
         player.connection = packet.arrivedOn;
         player.id = session_.nextPlayerId++;
@@ -282,6 +368,17 @@ private:
         work_.setType(NETMSG_JOINED);
         work_.setReceiver(session_.hostPlayers.back().id);
         sendUnlocked(packet.arrivedOn, work_);
+    }
+
+    // A connection whose last player left is silent again.
+    void recordLeave(const NetPacket& packet) {
+        const int32_t id = packet.sender();
+        auto found = std::find_if(session_.hostPlayers.begin(), session_.hostPlayers.end(),
+                                  [id](const NetPlayer& p) { return p.id == id; });
+        if (found == session_.hostPlayers.end()) return;
+        const netio::Socket connection = found->connection;
+        session_.hostPlayers.erase(found);
+        if (connection != ownConnection_ && playersOn(connection) == 0) keepSilent(connection);
     }
 
     int32_t visibleCount() const {
@@ -339,13 +436,9 @@ private:
             case NETMSG_JOIN:
                 recordJoin(packet);
                 return true;
-            case NETMSG_LEAVE: {
-                const int32_t id = packet.sender();
-                auto found = std::find_if(session_.hostPlayers.begin(), session_.hostPlayers.end(),
-                                          [id](const NetPlayer& p) { return p.id == id; });
-                if (found != session_.hostPlayers.end()) session_.hostPlayers.erase(found);
+            case NETMSG_LEAVE:
+                recordLeave(packet);
                 return true;
-            }
             case NETMSG_COUNT:
             case NETMSG_PLAYERID:
             case NETMSG_PLAYERNAME:
@@ -412,12 +505,30 @@ private:
     NetPacket work_;
     NetPacket hostBuffer_;
     netio::Socket table_[kPollCapacity] = {};
+    std::vector<netio::Socket> watched_;     // the session's own sockets a wait looks at
+    netio::Address ownAddress_;              // the host's client connection's own end
+    netio::Socket ownConnection_ = netio::kNoSocket;  // its accepted end, once accepted
+    std::list<netio::Socket> silent_;        // accepted connections with no player, silent longest first
+    bool clientEnded_ = false;               // the client connection reported its end
+    bool acceptHeldUp_ = false;              // accepting found no descriptor and none to free
 };
 
 }  // namespace
 
 void HandleReceivedPacket(NetSession& session, const uint8_t* bytes, int size, netio::Socket connection) {
     NetworkThread(session).handleOne(bytes, size, connection);
+}
+
+void SetNetworkWaitLimit(int milliseconds) {
+    WaitLimitMs = milliseconds > 0 ? milliseconds : kWaitLimitMs;
+}
+
+void SetSilentConnectionLimit(int count) {
+    SilentConnectionLimit = count > 0 ? count : kMaxSilentConnections;
+}
+
+unsigned NetworkThreadCycles() {
+    return CyclesRun;
 }
 
 void* NetworkThreadMain(void* argument) {

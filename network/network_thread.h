@@ -19,3 +19,13 @@ void* NetworkThreadMain(void* argument);
 // checked, delivered, answered or forwarded. Only while no thread runs on the
 // session.
 void HandleReceivedPacket(NetSession& session, const uint8_t* bytes, int size, netio::Socket connection);
+
+// For tests, set while no session runs: the longest wait of a cycle for the
+// sockets and the wake-up call (0 or less: the usual 100 ms), and how many
+// connections with no player joined a host keeps (0 or less: the usual 64).
+void SetNetworkWaitLimit(int milliseconds);
+void SetSilentConnectionLimit(int count);
+
+// The cycles that network threads have run so far: one for every wait that
+// ended.
+unsigned NetworkThreadCycles();

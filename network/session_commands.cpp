@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/number_conversion.h"
-#include "network/net_send_packet.h"
 #include "network/net_wait.h"
 #include "network/netio.h"
 #include "network/network_thread.h"
@@ -81,7 +80,7 @@ double NETSEND(const DynString& from, const DynString& to, const DynString& text
     packet.setSender(TextInt(from));
     std::memcpy(packet.payload(), text.cStr(), text.getLength());
     packet.payload()[text.getLength()] = 0;
-    return sendPacket(session->clientSocket, packet) ? 1 : 0;
+    return session->sendToHost(packet) ? 1 : 0;
 }
 
 DynString NETRECEIVE_S(const DynString& id) {
@@ -119,7 +118,7 @@ double NETREMOVEPLAYER(const DynString& id) {
     packet.setType(NETMSG_LEAVE);
     packet.setReceiver(0);
     packet.setSender(leaving);
-    sendPacket(session->clientSocket, packet);
+    session->sendToHost(packet);
     return 1;
 }
 
@@ -135,7 +134,7 @@ int NetQuery(NetSession* session, NetPacket& packet) {
         netio::MutexHold hold(&session->mutex);
         session->replyPackets.clear();
     }
-    sendPacket(session->clientSocket, packet);
+    session->sendToHost(packet);
     for (NetWait wait(kReplyWaitSleeps, kReplyWaitNanoseconds);;) {
         {
             netio::MutexHold hold(&session->mutex);

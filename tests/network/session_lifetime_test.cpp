@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/runtime_shutdown.h"
 #include "network/session_commands.h"
+#include "tests/network/descriptor_limit.h"
 #include "tests/network/session_wire.h"
 
 namespace {
@@ -24,13 +26,6 @@ int OpenDescriptors() {
         ::closedir(folder);
     }
     return count;
-}
-
-bool SetDescriptorLimit(rlim_t limit) {
-    rlimit limits{};
-    if (::getrlimit(RLIMIT_NOFILE, &limits) != 0) return false;
-    limits.rlim_cur = std::min(limit, limits.rlim_max);
-    return ::setrlimit(RLIMIT_NOFILE, &limits) == 0;
 }
 
 bool ReceivedWithin(const char* id, const std::string& text) {
@@ -80,6 +75,45 @@ int ServeThroughRunningOutOfDescriptors() {
 TEST(SessionLifetime, RunningOutOfDescriptorsDoesNotEndTheSession) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(ServeThroughRunningOutOfDescriptors()), testing::ExitedWithCode(0), "");
+}
+
+// The exit code tells which step failed; 0: the newcomer got in.
+int AdmitANewcomerThroughADescriptorShortage() {
+    const OneProcessor inOrder;
+    NetSessionInstance = new NetSession;
+    const uint16_t port = FreePort();
+    if (NETHOST(0, 0, DynString(std::to_string(port).c_str())) != 1) return 10;
+    if (Text(NETADDPLAYER_S("ann")) != "101") return 11;
+
+    // Every socket of this side is made first; then the program may open
+    // exactly three more descriptors, which the host's accepts take.
+    constexpr int kSilent = 8;
+    std::vector<std::unique_ptr<SessionClient>> silent;
+    for (int i = 0; i < kSilent; ++i) silent.push_back(std::make_unique<SessionClient>());
+    SessionClient newcomer;
+    if (!SetDescriptorLimit(static_cast<rlim_t>(FreeDescriptors(3).back() + 1))) return 12;
+    for (auto& client : silent) {
+        if (!client->connectTo(port)) return 13;
+    }
+    // Each accept that finds no descriptor frees the one of the silent
+    // connection that has waited longest.
+    if (!newcomer.connectTo(port)) return 14;
+    const int32_t id = newcomer.join("newcomer");
+    if (id != 102) return 15;
+    for (int i = 0; i < kSilent - 2; ++i) {
+        if (!silent[i]->endedByHost(5000)) return 16;
+    }
+    for (int i = kSilent - 2; i < kSilent; ++i) {
+        if (silent[i]->endedByHost(0)) return 17;
+    }
+    newcomer.send(TextFrame(101, id, "in at last"));
+    if (!ReceivedWithin("101", "in at last")) return 18;
+    return 0;
+}
+
+TEST(SessionLifetime, AnAcceptShortOfDescriptorsClosesTheConnectionSilentLongest) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(AdmitANewcomerThroughADescriptorShortage()), testing::ExitedWithCode(0), "");
 }
 
 // Hosts a session with traffic in flight and ends the program the way a

@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,6 +40,36 @@ inline uint16_t FreePort() {
     }
     return 0;
 }
+
+// Keeps the calling thread, and the threads it starts meanwhile, on one
+// processor while it lives. The host then accepts connections in the order
+// they were made: with several processors, a busy machine can finish the
+// handshake of a later connection on the loopback interface first.
+class OneProcessor {
+public:
+    OneProcessor() {
+        CPU_ZERO(&saved_);
+        if (::sched_getaffinity(0, sizeof saved_, &saved_) != 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        pinned_ = ::sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneProcessor() {
+        if (pinned_) ::sched_setaffinity(0, sizeof saved_, &saved_);
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    cpu_set_t saved_;
+    bool pinned_ = false;
+};
 
 // Tries `check` until it holds, for up to `seconds`.
 inline bool Eventually(const std::function<bool()>& check, int seconds = 5) {
@@ -117,19 +148,27 @@ SeenPacket ReadPacketFrom(Peer& peer) {
 // bytes. A `receiveBuffer` above 0 makes the connection take little at a time.
 class SessionClient {
 public:
-    explicit SessionClient(uint16_t port, int receiveBuffer = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    explicit SessionClient(uint16_t port, int receiveBuffer = 0) : SessionClient() {
         if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        sockaddr_in remote{};
-        remote.sin_family = AF_INET;
-        remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        remote.sin_port = htons(port);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+        connectTo(port);
     }
+    // The socket alone, to be connected later: a test short of descriptors
+    // makes it while it still can.
+    SessionClient() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {}
     ~SessionClient() { ::close(fd_); }
     SessionClient(const SessionClient&) = delete;
     SessionClient& operator=(const SessionClient&) = delete;
 
     bool connected() const { return connected_; }
+
+    bool connectTo(uint16_t port) {
+        sockaddr_in remote{};
+        remote.sin_family = AF_INET;
+        remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        remote.sin_port = htons(port);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+        return connected_;
+    }
 
     // Joins as a player: the id the host gave, or 0 when none came.
     int32_t join(const char* name) {
@@ -154,6 +193,14 @@ public:
         pollfd entry{fd_, POLLOUT, 0};
         if (::poll(&entry, 1, 0) <= 0) return false;
         return send(bytes);
+    }
+
+    // Whether the host has ended the connection, with nothing sent before the
+    // end, within `waitMs` milliseconds.
+    bool endedByHost(int waitMs) {
+        pollfd entry{fd_, POLLIN, 0};
+        uint8_t byte;
+        return ::poll(&entry, 1, waitMs) > 0 && ::recv(fd_, &byte, 1, MSG_PEEK) <= 0;
     }
 
     // Exactly `count` bytes, or fewer when the stream ends or nothing comes
