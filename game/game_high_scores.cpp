@@ -14,6 +14,7 @@
 #include "game/game_elements.h"
 #include "game/game_globals.h"
 #include "game/game_keys.h"
+#include "game/game_levels.h"
 #include "game/qrn_font.h"
 #include "game/qrn_keyboard.h"
 #include "game/qrn_keys.h"
@@ -29,22 +30,20 @@ const char* const kScoreFile = "7k_pa.lvl";
 const char* const kScoreFileNew = "7k_pa.lvl.new";
 constexpr int kEntryCount = 3;
 constexpr double kNameLength = 10;
-constexpr double kMostLevels = 8;
-constexpr int kFirstCodeWithoutGlyph = 128;
 
 // The table is kept as read, whatever it holds; an entry no game can have
 // written is named in a warning.
 void WarnAboutDamagedEntries() {
     for (int i = 0; i < kEntryCount; ++i) {
         const HighScoreEntry& entry = Element(HighScores, i);
-        if (entry.level > kMostLevels) {
+        if (entry.level > kLevelCount) {
             WarnAboutFile(kScoreFile, "entry %d holds level %g, more than the game has: the table looks damaged",
                           i + 1, entry.level);
             return;
         }
         for (uint32_t k = 0; k < entry.name.getLength(); ++k) {
             const int code = entry.name.charAt(int(k));
-            if (code < kFirstCodeWithoutGlyph) continue;
+            if (code < kQrnGlyphCount) continue;
             WarnAboutFile(kScoreFile, "the name of entry %d holds character %d, which shows as a blank", i + 1,
                           code);
             return;

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kColumns = 13;
 constexpr int kRows = 10;
-constexpr int kLevelCount = 8;
 constexpr int kItemCount = 6;  // apples 0..4, the key 5
 constexpr int kWormCount = 5;
 constexpr int kTileKindCount = 7;

@@ -4,6 +4,9 @@
 
 #include "core/dyn_string.h"
 
+// The levels of the game, played 0..7 as Level and 1..8 as shown.
+constexpr int kLevelCount = 8;
+
 // Fills TileKinds[0..6].
 void InitTileKinds();
 // For Level 0..7: names the level file and puts the items and worms at the

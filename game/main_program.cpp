@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr double kLevelCount = 8;
 constexpr double kMenuEntries = 4;
 constexpr double kStartX = 32;
 constexpr double kStartY = 207;

@@ -12,7 +12,6 @@ NumberArray QrnGlyphs;
 
 namespace {
 
-constexpr int GlyphCount = 128;
 constexpr int GlyphColumns = 6;
 constexpr int GlyphRows = 8;
 constexpr double FontChannel = 1;
@@ -23,7 +22,7 @@ const char* const kFontFile = "PFont.bpa";
 double QrnLoadFont() {
     OPENFILE(FontChannel, kFontFile, 1);
     int odd = 0;
-    for (int c = 0; c < GlyphCount; ++c) {
+    for (int c = 0; c < kQrnGlyphCount; ++c) {
         for (int col = 0; col < GlyphColumns; ++col) {
             for (int row = 0; row < GlyphRows; ++row) {
                 double value = 0;
@@ -37,7 +36,7 @@ double QrnLoadFont() {
     // Such cells stay empty; a font made of them shows no text at all.
     if (odd != 0) {
         WarnAboutFile(kFontFile, "%d of its %d cells hold neither 0 nor 1: the font looks damaged", odd,
-                      GlyphCount * GlyphColumns * GlyphRows);
+                      kQrnGlyphCount * GlyphColumns * GlyphRows);
     }
     return 0;
 }
@@ -49,7 +48,7 @@ double QrnDrawGlyph(const DynString& c, double x, double y, double charWidth, do
     const int code = TruncateToInt(ASC(c));
     // A character past the font's glyphs (a name byte of 128 or more) is a
     // blank cell.
-    const bool hasGlyph = code < GlyphCount;
+    const bool hasGlyph = code < kQrnGlyphCount;
     for (int col = 0; col < GlyphColumns; ++col) {
         for (int row = 0; hasGlyph && row < GlyphRows; ++row) {
             if (*QrnGlyphs.at(code, col, row) != 1) continue;

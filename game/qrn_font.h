@@ -7,6 +7,9 @@
 #include "core/dyn_string.h"
 #include "core/number_array.h"
 
+// The font's glyphs: codes 0..127.
+constexpr int kQrnGlyphCount = 128;
+
 // [code 0..127][column 0..5][row 0..7]: a cell is set when it holds exactly 1.
 extern NumberArray QrnGlyphs;
 

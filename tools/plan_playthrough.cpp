@@ -39,7 +39,6 @@ namespace {
 
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr int kWormMargin = 2;
-constexpr int kLevelCount = 8;
 constexpr int kWormCount = 5;
 constexpr int kItemCount = 6;
 // A search gives up past this many states.

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "sim/blit_operation.h"
+#include "sim/blitter.h"
 #include "sim/display.h"
 #include "sim/gpio_buttons.h"
 #include "sim/physical_memory.h"
@@ -46,8 +47,7 @@ namespace {
 using sim::GpioButtons;
 using sim::SystemRegisters;
 
-constexpr uint32_t kBlitterPhysical = 0xE0020000;
-constexpr size_t kBlitterMapped = 0x1000;
+constexpr size_t kBlitterMapped = 0x1000;  // the page that holds its window
 constexpr uint32_t kFrameBuffers[] = {0x03101000, 0x03381000};
 constexpr uint32_t kMemoryControl = 0x0904;
 constexpr uint32_t kClockGate = 0x090A;
@@ -236,7 +236,7 @@ public:
                 sim::PhysicalMemory::kBase, sim::PhysicalMemory::kSize};
         system_ = static_cast<volatile uint16_t*>(
             MapOrExit(memory, SystemRegisters::kPhysical, SystemRegisters::kSize));
-        blitter_ = static_cast<volatile uint32_t*>(MapOrExit(memory, kBlitterPhysical, kBlitterMapped));
+        blitter_ = static_cast<volatile uint32_t*>(MapOrExit(memory, sim::Blitter::kPhysical, kBlitterMapped));
     }
 
     void Run() {

@@ -15,22 +15,38 @@
 
 #include "network/netio_address.h"
 
+// A TCP socket bound to a free port of the loopback interface, and not
+// listening; the port is stored in `port`.
+inline int BindLoopback(uint16_t* port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    socklen_t length = sizeof local;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+    *port = ntohs(local.sin_port);
+    return fd;
+}
+
+// Connects `fd` to `port` on the loopback interface: true when it stands.
+inline bool ConnectToLoopback(int fd, uint16_t port) {
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    remote.sin_port = htons(port);
+    return ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+}
+
 // A socket listening on a free port of the loopback interface; the port is
 // stored in `port`. A `receiveBuffer` above 0 sets the accepted connections'
 // receive buffer size.
 inline int OpenLoopbackListener(uint16_t* port, int receiveBuffer = 0) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int listener = BindLoopback(port);
     if (receiveBuffer > 0) {
         ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     }
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local);
     ::listen(listener, 8);
-    socklen_t length = sizeof local;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&local), &length);
-    *port = ntohs(local.sin_port);
     return listener;
 }
 
@@ -40,15 +56,7 @@ inline int OpenLoopbackListener(uint16_t* port, int receiveBuffer = 0) {
 // it, as its own end, and that socket would connect to itself.
 class UnheardPort {
 public:
-    UnheardPort() : holder_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(holder_, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        socklen_t length = sizeof local;
-        ::getsockname(holder_, reinterpret_cast<sockaddr*>(&local), &length);
-        port_ = ntohs(local.sin_port);
-    }
+    UnheardPort() : holder_(BindLoopback(&port_)) {}
     ~UnheardPort() { ::close(holder_); }
     UnheardPort(const UnheardPort&) = delete;
     UnheardPort& operator=(const UnheardPort&) = delete;
@@ -56,8 +64,8 @@ public:
     uint16_t port() const { return port_; }
 
 private:
+    uint16_t port_ = 0;  // set by the holder's binding: declared first
     int holder_;
-    uint16_t port_ = 0;
 };
 
 class RawPeer {
@@ -84,11 +92,7 @@ public:
     // Opens a connection of its own to a listening socket of the library.
     bool connectTo(uint16_t port) {
         connection_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in remote{};
-        remote.sin_family = AF_INET;
-        remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        remote.sin_port = htons(port);
-        return ::connect(connection_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+        return ConnectToLoopback(connection_, port);
     }
 
     // Exactly `count` bytes, or fewer when the stream ends or nothing comes

@@ -48,11 +48,7 @@ int ServeThroughRunningOutOfDescriptors() {
     for (int i = 0; i < 200; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (fd < 0) break;
-        sockaddr_in remote{};
-        remote.sin_family = AF_INET;
-        remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        remote.sin_port = htons(port);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote);
+        ConnectToLoopback(fd, port);
         crowd.push_back(fd);
     }
     if (crowd.size() == 200) return 13;  // the limit did not bite

@@ -162,11 +162,7 @@ public:
     bool connected() const { return connected_; }
 
     bool connectTo(uint16_t port) {
-        sockaddr_in remote{};
-        remote.sin_family = AF_INET;
-        remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        remote.sin_port = htons(port);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+        connected_ = ConnectToLoopback(fd_, port);
         return connected_;
     }
 
