@@ -111,6 +111,11 @@ MeshObject::MeshObject() = default;
 
 void MeshObject::buildTriangles() {}
 
+void MeshObject::releaseRenderMeshes() {
+  for (int g = 0; g < renderMeshes.count; ++g) swr::ReleaseMeshes(renderMeshes.data[g], 1, renderMeshesEpoch);
+  renderMeshes.count = 0;
+}
+
 void MeshObject::clear(bool freeAll) {
   uCoords.count = 0;
   vCoords.count = 0;
@@ -140,9 +145,11 @@ void MeshObjectX::buildTriangles() {
   firstFrameTriangles.assign(groups.data[0].triangles);
   tinted = PaletteIsTinted(palette) ? 1 : 0;
 
+  releaseRenderMeshes();
   renderMeshes.reserve(groups.count);
   renderMeshes.count = groups.count;
   const int first = swr::AddMeshes(groups.count);
+  renderMeshesEpoch = swr::MeshTableEpoch();
   std::vector<float> scratch;
   for (int g = 0; g < groups.count; ++g) {
     renderMeshes.data[g] = first + g;

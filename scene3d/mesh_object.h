@@ -80,6 +80,7 @@ class MeshObject {
   GrowArray<uint32_t> palette;  // colours of all groups, break codes included
   int normalsDone = 0;          // 1 once per-vertex normals are present
   GrowArray<int> renderMeshes;  // per group, the index of its recorded renderer mesh
+  uint32_t renderMeshesEpoch = 0;  // the renderer's mesh table they were added to
 
   MeshObject();
 
@@ -88,6 +89,9 @@ class MeshObject {
   // Empties the model; with freeAll the storage is released too. The
   // recorded renderer meshes are kept.
   void clear(bool freeAll);
+  // Gives the recorded renderer meshes back to the renderer; renderMeshes
+  // becomes empty. For the model's last holder: copies name the same meshes.
+  void releaseRenderMeshes();
 
   // Quantises every group's `expanded` vertices into `packed` (per-group
   // offset and scale, colours into the shared palette, normals to the nearest
@@ -117,7 +121,8 @@ class MeshObjectX : public MeshObject {
   int tb = -1;
 
   // Rebuilds every group's triangle list, firstFrameTriangles, tinted and the
-  // recorded renderer meshes. An object without groups is left unchanged.
+  // recorded renderer meshes (the ones recorded before are released). An
+  // object without groups is left unchanged.
   void buildTriangles() override;
   // Per group, the bounding sphere of its triangle list.
   void computeBounds();

@@ -27,7 +27,10 @@ uint32_t BreakCode(int32_t kind) {
 void Rainbows3D::beginObject(int32_t slotNumber, int32_t breakKind) {
   ObjectSlot* slot = findSlot(slotNumber);
   if (slot == nullptr) return;
-  for (int m = 0; m < slot->meshes.count; ++m) slot->meshes.data[m].clear(false);
+  for (int m = 0; m < slot->meshes.count; ++m) {
+    slot->meshes.data[m].releaseRenderMeshes();
+    slot->meshes.data[m].clear(false);
+  }
   slot->meshes.count = 0;
   slot->loaded = 0;
   slot->sceneFlag = 0;
@@ -36,8 +39,7 @@ void Rainbows3D::beginObject(int32_t slotNumber, int32_t breakKind) {
   BuilderSlot = slotNumber;
   slot->meshes.count = 1;
   MeshObjectX& part = slot->meshes.data[0];
-  // Until the model is finished there is nothing of it to draw; the meshes
-  // of the slot's earlier model are no longer its own.
+  // Until the model is finished there is nothing of it to draw.
   part.renderMeshes.count = 0;
   part.groups.append(VertexGroup());
   breakStrip(breakKind);

@@ -24,15 +24,6 @@ bool IsSceneFile(const char* fileName) {
   return read && std::memcmp(head, kSceneSignature, sizeof head) == 0;
 }
 
-// Releases every part and texture of the slot.
-void EmptySlot(ObjectSlot& slot) {
-  for (int m = 0; m < slot.meshes.count; ++m) slot.meshes.data[m].clear(true);
-  slot.meshes.clear();
-  slot.loaded = 0;
-  slot.sceneFlag = 0;
-  slot.textures.clear();
-}
-
 }  // namespace
 
 void ResizeMeshArray(GrowArray<MeshObjectX>& meshes, int n) { meshes.reserve(n); }
@@ -42,7 +33,7 @@ int32_t Rainbows3D::loadObject(const char* fileName, int32_t slotNumber, const c
   if (slot == nullptr) return 0;
   // The loaded contents replace the part the builder was writing to.
   if (slotNumber == BuilderSlot) BuilderSlot = -1;
-  EmptySlot(*slot);
+  EmptyObjectSlot(*slot);
   if (IsSceneFile(fileName)) {
     const int32_t colourKey = device != nullptr ? device->transparentColour : OpenGLRainbows::DefaultTransparentColour;
     return LoadSceneFile(sceneName != nullptr ? sceneName : fileName, *slot, colourKey);

@@ -33,15 +33,19 @@ Rainbows3D::Rainbows3D(OpenGLRainbows* device) : device(device) {
   objectSlots.count = ObjectSlotCount;
 }
 
-Rainbows3D::~Rainbows3D() {
-  for (int s = objectSlots.count - 1; s >= 0; --s) {
-    ObjectSlot& slot = objectSlots.data[s];
-    for (int m = 0; m < slot.meshes.count; ++m) slot.meshes.data[m].clear(true);
-    slot.meshes.clear();
-    slot.loaded = 0;
-    slot.sceneFlag = 0;
-    slot.textures.clear();
+void EmptyObjectSlot(ObjectSlot& slot) {
+  for (int m = 0; m < slot.meshes.count; ++m) {
+    slot.meshes.data[m].releaseRenderMeshes();
+    slot.meshes.data[m].clear(true);
   }
+  slot.meshes.clear();
+  slot.loaded = 0;
+  slot.sceneFlag = 0;
+  slot.textures.clear();
+}
+
+Rainbows3D::~Rainbows3D() {
+  for (int s = objectSlots.count - 1; s >= 0; --s) EmptyObjectSlot(objectSlots.data[s]);
   objectSlots.clear();
 }
 

@@ -148,6 +148,8 @@ extern int32_t BuilderSlot;
 
 // Makes room for n parts in a slot's meshes; the count is the caller's.
 void ResizeMeshArray(GrowArray<MeshObjectX>& meshes, int n);
+// Releases every part of the slot, their renderer meshes and its textures.
+void EmptyObjectSlot(ObjectSlot& slot);
 
 // Global 3D settings of the commands.
 extern int32_t Texture3DA;     // sprite of the next models' texture, -1 none

@@ -54,5 +54,12 @@ void DrawArrays(int mode, int count, const float* data, int hasZ, int hasNormals
                 int hasColors);
 void DrawMesh(const Mesh& mesh);
 void DrawMeshes(int first, int count);
+// The mesh table's epoch: it changes at every Reset, which frees all meshes.
+std::uint32_t MeshTableEpoch();
+// Frees the meshes first to first + count − 1 that were added in the given
+// epoch (none when the table has been reset since): they draw nothing, and
+// those left at the end of the table leave it, so that the next AddMeshes
+// takes their places.
+void ReleaseMeshes(int first, int count, std::uint32_t epoch);
 
 } // namespace swr

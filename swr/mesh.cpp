@@ -32,11 +32,37 @@ int BeginMesh(int index)
     Mesh& mesh = s.meshes[static_cast<std::size_t>(index)];
     mesh.vertices.clear();
     mesh.indices.clear();
+    mesh.distinctVertices.clear();
+    mesh.distinctOf.clear();
+    mesh.released = false;
     s.currentMesh = index;
     return index;
 }
 
 void EndMesh() { GlobalState().currentMesh = -1; }
+
+std::uint32_t MeshTableEpoch() { return GlobalState().meshTableEpoch; }
+
+void ReleaseMeshes(int first, int count, std::uint32_t epoch)
+{
+    RenderState& s = GlobalState();
+    if (epoch != s.meshTableEpoch)
+        return;
+    const std::int64_t begin = std::max<std::int64_t>(first, 0);
+    const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(first) + count,
+                                                    static_cast<std::int64_t>(s.meshes.size()));
+    for (std::int64_t i = begin; i < end; ++i) {
+        Mesh& mesh = s.meshes[static_cast<std::size_t>(i)];
+        mesh = Mesh();
+        mesh.released = true;
+        if (s.currentMesh == i)
+            s.currentMesh = -1;
+    }
+    // Released meshes at the end of the table leave it, so that the next
+    // meshes added take their places.
+    while (!s.meshes.empty() && s.meshes.back().released)
+        s.meshes.pop_back();
+}
 
 namespace {
 
@@ -63,6 +89,24 @@ std::vector<std::int32_t>& FirstOccurrences()
 }
 
 void DrawMeshVertices(const Mesh& mesh, bool shared);
+
+// Derives the shared view of a triangle list being recorded from its
+// floats: the same vertices, bit for bit, become one distinct vertex.
+void ShareRecordedVertices(Mesh& mesh, const float* data, int count, int floatsPerVertex)
+{
+    std::vector<std::int32_t>().swap(mesh.distinctOf);
+    std::vector<Vertex>().swap(mesh.distinctVertices);
+    if (count < 3 || count > VertexSharing::MaxFindAllCount)
+        return;
+    mesh.distinctOf.resize(static_cast<std::size_t>(count));
+    std::vector<std::int32_t>& firsts = FirstOccurrences();
+    ReserveGrowing(firsts, static_cast<std::size_t>(count));
+    firsts.resize(static_cast<std::size_t>(count));
+    const int distinct = VertexSharing::findAll(data, count, floatsPerVertex, mesh.distinctOf.data(), firsts.data());
+    mesh.distinctVertices.resize(static_cast<std::size_t>(distinct));
+    for (int k = 0; k < distinct; ++k)
+        mesh.distinctVertices[static_cast<std::size_t>(k)] = mesh.vertices[static_cast<std::size_t>(firsts[k])];
+}
 
 void AppendTriangle(std::vector<std::int32_t>& indices, int a, int b, int c)
 {
@@ -205,6 +249,7 @@ void DrawArrays(int mode, int count, const float* data, int hasZ, int hasNormals
     target.hasTexCoords = scratch.hasTexCoords;
     target.hasColors = scratch.hasColors;
     target.hasNormals = scratch.hasNormals;
+    ShareRecordedVertices(target, data, mode == ModeTriangles ? count : 0, floatsPerVertex);
 }
 
 namespace {
@@ -246,8 +291,18 @@ void DrawMeshVertices(const Mesh& mesh, bool shared)
 
     if (shared) {
         (stage.*SharedTrianglesRoutineFor(4 * t + 2 * c + l))(static_cast<int>(mesh.indices.size()),
-                                                            mesh.indices.data(),
+                                                            mesh.indices.data(), nullptr, 0,
                                                             static_cast<int>(mesh.vertices.size()));
+        return;
+    }
+    // A recorded triangle list: its distinct vertices are the ones drawn, its
+    // indices mapped onto them.
+    if (!mesh.distinctVertices.empty() && mesh.distinctOf.size() == mesh.vertices.size() &&
+        mesh.indices.size() <= static_cast<std::size_t>(INT_MAX)) {
+        stage.setAttribArray(0, static_cast<int>(sizeof(Vertex)), mesh.distinctVertices.data());
+        (stage.*SharedTrianglesRoutineFor(4 * t + 2 * c + l))(
+            static_cast<int>(mesh.indices.size()), mesh.indices.data(), mesh.distinctOf.data(),
+            static_cast<int>(mesh.distinctOf.size()), static_cast<int>(mesh.distinctVertices.size()));
         return;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A recorded mesh: 16.16 vertices, three indices per triangle and the
-// attributes the vertices carry.
+// attributes the vertices carry. A recorded triangle list also keeps a shared
+// view of its vertices, derived from them when it is recorded.
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,18 @@ struct Mesh {
     std::int32_t hasTexCoords = 0;
     std::int32_t hasColors = 0;
     std::int32_t hasNormals = 0;
+
+    // The shared view of a recorded triangle list: its distinct vertex
+    // records, and for each vertex record the distinct one equal to it. A
+    // draw transforms and projects each distinct vertex once. Empty for any
+    // other mesh, which draws through the batches. It describes the vertex
+    // records as recorded; they change only by recording the mesh again (the
+    // index list may change: each draw maps it through the view).
+    std::vector<Vertex> distinctVertices;
+    std::vector<std::int32_t> distinctOf;
+    // Given back by ReleaseMeshes: empty, and free to be dropped from the end
+    // of the table.
+    bool released = false;
 };
 
 // Grows a mesh array the way the renderer's tables grow: nothing while the

@@ -1,6 +1,7 @@
 #include "swr/vertex_sharing.h"
 
 #include <cstring>
+#include <vector>
 
 namespace swr {
 
@@ -67,6 +68,38 @@ int VertexSharing::find(const float* data, int count, int floatsPerVertex, std::
     case 12: return FindRepeats<12>(data, count, floatsPerVertex, slotOf, firsts, table_, bits);
     default: return FindRepeats<0>(data, count, floatsPerVertex, slotOf, firsts, table_, bits);
     }
+}
+
+int VertexSharing::findAll(const float* data, int count, int floatsPerVertex, std::int32_t* slotOf,
+                           std::int32_t* firsts)
+{
+    if (count <= 0 || count > MaxFindAllCount)
+        return 0;
+    // Open addressing with at least two entries per vertex; a key met before
+    // is followed along its run until the same vertex or a free entry.
+    int bits = 4;
+    while ((1 << bits) < 2 * count)
+        ++bits;
+    std::vector<Entry> table(std::size_t{1} << bits, Entry{0, -1});
+    const std::size_t mask = table.size() - 1;
+    const std::size_t bytes = static_cast<std::size_t>(floatsPerVertex) * sizeof(float);
+    int distinct = 0;
+    for (int i = 0; i < count; ++i) {
+        const float* v = data + static_cast<std::ptrdiff_t>(i) * floatsPerVertex;
+        const std::uint32_t key = KeyOf(v, floatsPerVertex);
+        std::size_t at = key >> (32 - bits);
+        while (table[at].slot >= 0 &&
+               (table[at].key != key ||
+                std::memcmp(data + static_cast<std::ptrdiff_t>(firsts[table[at].slot]) * floatsPerVertex, v,
+                            bytes) != 0))
+            at = (at + 1) & mask;
+        if (table[at].slot < 0) {
+            table[at] = Entry{key, distinct};
+            firsts[distinct++] = i;
+        }
+        slotOf[i] = table[at].slot;
+    }
+    return distinct;
 }
 
 } // namespace swr

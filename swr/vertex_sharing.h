@@ -18,6 +18,12 @@ public:
     // distinct vertices seen lately; an older repeat becomes a distinct
     // vertex of its own. Returns the distinct count.
     int find(const float* data, int count, int floatsPerVertex, std::int32_t* slotOf, std::int32_t* firsts);
+    // The same, finding every repeat however far it lies from its first
+    // occurrence, for a list shared once and drawn many times. Its table
+    // grows with the list: count must be at most MaxFindAllCount.
+    static int findAll(const float* data, int count, int floatsPerVertex, std::int32_t* slotOf,
+                       std::int32_t* firsts);
+    static constexpr int MaxFindAllCount = 1 << 28;
 
     // A position's hash key and its distinct vertex (−1: none).
     struct Entry {

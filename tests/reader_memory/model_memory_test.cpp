@@ -10,9 +10,11 @@
 #include "scene3d/mesh_object.h"
 #include "scene3d/rainbows3d.h"
 #include "scene3d/scene_file.h"
+#include "swr/front_end.h"
 #include "tests/graphics/picture_fixtures.h"
 #include "tests/reader_memory/allocation_counter.h"
 #include "tests/scene3d/kvx_loading.h"
+#include "tests/swr/render_target.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -25,8 +27,9 @@ void WriteText(const std::string& path, const std::string& text) {
 
 // A loaded model holds at most this much for each vertex of its mesh: the
 // packed vertex; up to three triangle corners, copied for the first frame
-// and recorded for drawing; the unpacked vertices of a text model on the way.
-constexpr int64_t kBytesPerMeshVertex = 1024;
+// and recorded for drawing with the recorded list's shared view (and the
+// search for it on the way); the unpacked vertices of a text model on the way.
+constexpr int64_t kBytesPerMeshVertex = 1280;
 
 // Loads a model and builds what drawing it needs, as loading a slot does.
 int64_t PeakOfLoading(const std::string& path, int expected) {
@@ -101,6 +104,51 @@ TEST(ModelMemory, KvxBinaryCountsAreCheckedAgainstTheBytesLeft) {
         fixtures::WriteBytes(dir / "model.kvx", c.file);
         EXPECT_LE(PeakOfLoading(dir / "model.kvx", c.result), kBytesPerFileByte * int64_t(c.file.size()));
     }
+}
+
+// Loading a model into a slot again gives back what the model before it
+// held, its renderer meshes included: a thousand loads and draws into one
+// slot hold no more at their peak than one does.
+TEST(ModelMemory, ReloadingOneSlotAThousandTimesKeepsThePeakFlat) {
+    TempDir dir("model_memory");
+    {
+        MeshObjectX strip;
+        strip.palette.append(BreakStrip);
+        strip.palette.append(0x00FFFFFFu);
+        strip.groups.append(VertexGroup());
+        for (int k = 0; k < 1500; ++k) {
+            PackedVertex vertex;
+            vertex.x = uint8_t(k);
+            vertex.y = uint8_t(k * 7);
+            vertex.z = uint8_t(k / 256);
+            vertex.paletteIndex = k == 0 ? 0 : 1;
+            strip.groups.data[0].packed.append(vertex);
+        }
+        ASSERT_EQ(strip.saveKvx((dir / "strip.kvx").c_str()), 1);
+    }
+    RenderTarget target;
+    swr::Perspective(60.0f, 4.0f / 3.0f, 0.5f, 100.0f);
+    swr::LoadIdentity();
+    swr::LookAt(0, 0, 3, 0, 0, 0, 0, 1, 0);
+    Rainbows3D scene(nullptr);
+    const std::string path = dir / "strip.kvx";
+    auto loadAndDraw = [&] {
+        ASSERT_EQ(scene.loadObject(path.c_str(), 1, nullptr), 1);
+        const MeshObjectX& part = scene.objectSlots.data[1].meshes.data[0];
+        ASSERT_EQ(part.renderMeshes.count, 1);
+        swr::DrawMeshes(part.renderMeshes.data[0], 1);
+    };
+    testing::internal::CaptureStdout();
+    loadAndDraw();  // the renderer's own arrays take their sizes
+    const int64_t one = PeakOf(loadAndDraw);
+    const int64_t thousand = PeakOf([&] {
+        for (int i = 1; i < 1000; ++i) loadAndDraw();
+    });
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(one, 0);
+    EXPECT_LE(thousand, one + 16 * 1024);
+    EXPECT_EQ(swr::GlobalState().meshes.size(), 1u);
+    EXPECT_TRUE(target.guardsIntact());
 }
 
 // A scene describes at most MaxSceneVertices, however often it names a

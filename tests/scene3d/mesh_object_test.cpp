@@ -206,15 +206,18 @@ TEST(MeshRenderMeshes, OneRecordedMeshPerGroupWithColoursOnlyWhenNeeded) {
   EXPECT_EQ(black.vertices[0].r, 0);
   EXPECT_EQ(black.vertices[0].g, 0);
 
-  // A rebuild records new meshes; an object without groups records none.
+  // A rebuild gives back the meshes it recorded before: they ended the
+  // table, so the new ones take their places. An object without groups
+  // records none and gives none back.
   object.buildTriangles();
-  EXPECT_EQ(object.renderMeshes.data[0], before + 2);
+  EXPECT_EQ(object.renderMeshes.data[0], before);
+  EXPECT_EQ(object.renderMeshes.data[1], before + 1);
   MeshObjectX empty;
   empty.renderMeshes.append(7);
   empty.buildTriangles();
   EXPECT_EQ(empty.renderMeshes.count, 1);
   EXPECT_EQ(empty.renderMeshes.data[0], 7);
-  EXPECT_EQ(static_cast<int>(table.size()), before + 4);
+  EXPECT_EQ(static_cast<int>(table.size()), before + 2);
 }
 
 TEST(MeshBounds, CentreAndRadiusOverEveryTriangleCorner) {

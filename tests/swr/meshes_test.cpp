@@ -126,6 +126,86 @@ TEST_F(Meshes, TableGrowthRecordingAndRefusals)
     EXPECT_TRUE(swr::GlobalState().meshes.empty());
 }
 
+TEST_F(Meshes, ARecordedTriangleListKeepsOneRecordPerDistinctVertex)
+{
+    // Two triangles sharing an edge, listed as six vertices of which four
+    // differ: the view holds the four and one index per listed vertex.
+    const std::vector<float> quad = {0, 0, 0, 0, 9, 0, 0, 0, 9, 9, 0, 0, 0, 0, 0, 0, 9, 9, 0, 0, 0, 9, 0, 0};
+    recordedIndices(swr::ModeTriangles, 6, quad, 0, 0, 1, 0);
+    const swr::Mesh& m = swr::GlobalState().meshes.back();
+    EXPECT_EQ(m.vertices.size(), 6u);
+    EXPECT_EQ(m.indices, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(m.distinctVertices.size(), 4u);
+    EXPECT_EQ(m.distinctOf, (std::vector<std::int32_t>{0, 1, 2, 0, 2, 3}));
+    // A fan or a strip is drawn through the batches, and so is a list
+    // recorded again as one.
+    recordedIndices(swr::ModeTriangleFan, 4, quad, 0, 0, 1, 0);
+    EXPECT_TRUE(swr::GlobalState().meshes.back().distinctVertices.empty());
+    const int last = static_cast<int>(swr::GlobalState().meshes.size()) - 1;
+    swr::BeginMesh(last);
+    swr::DrawArrays(swr::ModeTriangles, 6, quad.data(), 0, 0, 1, 0);
+    swr::DrawArrays(swr::ModeTriangleStrip, 4, quad.data(), 0, 0, 1, 0);
+    swr::EndMesh();
+    EXPECT_TRUE(swr::GlobalState().meshes.back().distinctVertices.empty());
+    EXPECT_TRUE(swr::GlobalState().meshes.back().distinctOf.empty());
+}
+
+TEST_F(Meshes, ReleasedMeshesDrawNothingAndTheirPlacesAtTheEndAreTakenAgain)
+{
+    target.reset();
+    const std::vector<float> square = {10, 10, 0, 0, 60, 10, 1, 0, 60, 60, 1, 1,
+                                       10, 10, 0, 0, 60, 60, 1, 1, 10, 60, 0, 1};
+    auto record = [&square](int mesh) {
+        swr::BeginMesh(mesh);
+        swr::DrawArrays(swr::ModeTriangles, 6, square.data(), 0, 0, 1, 0);
+        swr::EndMesh();
+    };
+    std::vector<swr::Mesh>& table = swr::GlobalState().meshes;
+    ASSERT_EQ(swr::AddMeshes(3), 0);
+    for (int mesh = 0; mesh < 3; ++mesh)
+        record(mesh);
+    const std::uint32_t epoch = swr::MeshTableEpoch();
+
+    // Releasing the last two while one is being recorded: it stops being
+    // current, and both leave the end of the table.
+    swr::BeginMesh(2);
+    swr::ReleaseMeshes(1, 2, epoch);
+    EXPECT_EQ(swr::GlobalState().currentMesh, -1);
+    EXPECT_EQ(table.size(), 1u);
+    EXPECT_EQ(swr::AddMeshes(2), 1);
+    record(1);
+    record(2);
+
+    // A released mesh before a live one stays in the table, empty and drawing
+    // nothing.
+    swr::ReleaseMeshes(0, 1, epoch);
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0].vertices.capacity(), 0u);
+    EXPECT_EQ(table[0].distinctVertices.capacity(), 0u);
+    swr::DrawMeshes(0, 1);
+    EXPECT_EQ(drawnPixels(), 0);
+    swr::DrawMeshes(1, 1);
+    EXPECT_EQ(drawnPixels(), 50 * 50);
+
+    // Ranges reaching outside the table are cut to it.
+    swr::ReleaseMeshes(-5, 2, epoch);
+    swr::ReleaseMeshes(0x7ffffff0, 100, epoch);
+    EXPECT_EQ(table.size(), 3u);
+    // Releasing the last live mesh drops the empty one before it as well.
+    swr::ReleaseMeshes(1, 0x7fffffff, epoch);
+    EXPECT_TRUE(table.empty());
+
+    // Meshes of a table since reset are not touched.
+    ASSERT_EQ(swr::AddMeshes(1), 0);
+    record(0);
+    target.reset();
+    ASSERT_EQ(swr::AddMeshes(1), 0);
+    record(0);
+    swr::ReleaseMeshes(0, 1, epoch);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].vertices.size(), 6u);
+}
+
 // Records what the geometry stage hands over.
 class RecordingRasterizer : public swr::IRasterizer {
 public:

@@ -1,11 +1,13 @@
-// A triangle list drawn at once shares the vertices it repeats; the same
-// list recorded and drawn as a mesh goes through the assembly and its
-// batches one vertex copy per index. Both must leave the same pixels and
-// depths, whatever the list, the view and the pipeline.
+// A triangle list drawn at once shares the vertices it repeats; recorded as
+// a mesh, it keeps a shared view of its vertices and every draw of the mesh
+// shares them too. A mesh without that view goes through the assembly and
+// its batches one vertex copy per index. All three must leave the same
+// pixels and depths, whatever the list, the view and the pipeline.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "swr/front_end.h"
@@ -16,6 +18,8 @@ namespace {
 struct Draw {
     std::vector<float> floats;
     int count = 0;
+    int distinct = 0;  // pool vertices the list names
+    bool editIndices = false;
     bool texture = false, colour = false, depth = false, normals = false;
     int cull = 0;
     float eye[3] = {0, 0, 0};
@@ -42,18 +46,39 @@ Draw RandomDraw(std::mt19937& random)
     for (int v = 0; v < poolSize; ++v)
         for (int f = 0; f < floats; ++f)
             pool.push_back(f < 3 ? coordinate(random) : unit(random));
-    d.count = 24 + static_cast<int>(random() % 600);
+    // Some lists below the length from which a list drawn at once shares
+    // its vertices, some not whole triangles.
+    d.count = random() % 5 == 0 ? 3 + static_cast<int>(random() % 21) : 24 + static_cast<int>(random() % 600);
+    d.editIndices = random() % 4 == 0;
+    std::set<int> named;
     for (int i = 0; i < d.count; ++i) {
         const int v = static_cast<int>(random() % static_cast<unsigned>(poolSize));
+        named.insert(v);
         d.floats.insert(d.floats.end(), pool.begin() + v * floats, pool.begin() + (v + 1) * floats);
     }
+    d.distinct = static_cast<int>(named.size());
     return d;
 }
 
+// What a program may do to a recorded mesh's index list: draw its triangles
+// in the reverse order, one of them naming no vertex of the mesh.
+void EditIndices(std::vector<std::int32_t>& indices)
+{
+    const std::size_t triangles = indices.size() / 3;
+    for (std::size_t k = 0; k < triangles / 2; ++k)
+        for (std::size_t j = 0; j < 3; ++j)
+            std::swap(indices[3 * k + j], indices[3 * (triangles - 1 - k) + j]);
+    if (triangles > 1)
+        indices[3] = static_cast<std::int32_t>(indices.size()) + 5;
+}
+
+enum class Way { AtOnce, Recorded, RecordedWithoutSharing };
+
 class SharedVertices : public ::testing::Test {
 protected:
-    // The frame drawn at once (recorded = false) or from a recorded mesh.
-    std::vector<std::uint16_t> render(const Draw& d, bool recorded)
+    // The frame drawn at once or from a recorded mesh, with its shared view
+    // or without it.
+    std::vector<std::uint16_t> render(const Draw& d, Way way)
     {
         target.reset();
         target.clear(0x1234, 0xFFFF);
@@ -65,14 +90,27 @@ protected:
         swr::LoadIdentity();
         swr::LookAt(d.eye[0], d.eye[1], d.eye[2], 0, 0, 0, 0, 1, 0);
         const int normals = d.normals ? 1 : 0, colours = d.colour ? 1 : 0;
-        if (recorded) {
-            const int mesh = swr::AddMeshes(1);
-            swr::BeginMesh(mesh);
+        if (way == Way::AtOnce) {
+            swr::DrawArrays(swr::ModeTriangles, d.count, d.floats.data(), 1, normals, 1, colours);
+        } else {
+            const int index = swr::AddMeshes(1);
+            swr::BeginMesh(index);
             swr::DrawArrays(swr::ModeTriangles, d.count, d.floats.data(), 1, normals, 1, colours);
             swr::EndMesh();
-            swr::DrawMeshes(mesh, 1);
-        } else {
-            swr::DrawArrays(swr::ModeTriangles, d.count, d.floats.data(), 1, normals, 1, colours);
+            swr::Mesh& mesh = swr::GlobalState().meshes[static_cast<std::size_t>(index)];
+            // Every repeat is found, however far from the vertex's first use.
+            EXPECT_EQ(mesh.distinctVertices.size(), static_cast<std::size_t>(d.distinct));
+            EXPECT_EQ(mesh.distinctOf.size(), mesh.vertices.size());
+            if (d.editIndices)
+                EditIndices(mesh.indices);
+            if (way == Way::Recorded) {
+                swr::DrawMeshes(index, 1);
+            } else {
+                swr::Mesh plain = mesh;
+                plain.distinctVertices.clear();
+                plain.distinctOf.clear();
+                swr::DrawMesh(plain);
+            }
         }
         std::vector<std::uint16_t> frame(target.colour(), target.colour() + RenderTarget::Width * RenderTarget::Height);
         frame.insert(frame.end(), target.depth(), target.depth() + RenderTarget::Width * RenderTarget::Height);
@@ -92,11 +130,13 @@ TEST_F(SharedVertices, ATriangleListDrawsAsItsRecordedMeshDoes)
 {
     std::mt19937 random(20261215);
     int drawn = 0;
-    for (int run = 0; run < 150; ++run) {
+    for (int run = 0; run < 200; ++run) {
         const Draw d = RandomDraw(random);
-        const std::vector<std::uint16_t> atOnce = render(d, false);
-        const std::vector<std::uint16_t> recorded = render(d, true);
-        ASSERT_EQ(atOnce, recorded) << "run " << run;
+        const std::vector<std::uint16_t> recorded = render(d, Way::Recorded);
+        ASSERT_EQ(render(d, Way::RecordedWithoutSharing), recorded) << "run " << run;
+        if (!d.editIndices) {
+            ASSERT_EQ(render(d, Way::AtOnce), recorded) << "run " << run;
+        }
         std::size_t changed = 0;
         for (std::size_t i = 0; i < recorded.size() / 2; ++i)
             changed += recorded[i] != 0x1234;
