@@ -74,11 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int hasNormals = in.ConsumeBool();
     const int hasTexCoords = in.ConsumeBool();
     const int hasColors = in.ConsumeBool();
+    const bool recorded = in.ConsumeBool();
     // u and v are always there, used or not.
     const int floatsPerVertex = 2 + hasZ + (hasNormals ? 2 + hasZ : 0) + 2 + (hasColors ? 4 : 0);
-    const int count = in.ConsumeIntegralInRange(0, 12);
+    // Up to lists long enough for a list drawn at once to share its repeats.
+    const int count = in.ConsumeIntegralInRange(0, 30);
     std::vector<float> vertices(static_cast<size_t>(count * floatsPerVertex));
     for (float& v : vertices) v = AnyFloat(in);
+    if (!recorded) {
+        swr::DrawArrays(mode, count, vertices.data(), hasZ, hasNormals, hasTexCoords, hasColors);
+        return 0;
+    }
+    const int mesh = swr::AddMeshes(1);
+    swr::BeginMesh(mesh);
     swr::DrawArrays(mode, count, vertices.data(), hasZ, hasNormals, hasTexCoords, hasColors);
+    swr::EndMesh();
+    swr::DrawMeshes(mesh, 1);
     return 0;
 }

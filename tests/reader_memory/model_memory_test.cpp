@@ -50,6 +50,23 @@ std::string EmptyFramesModel(int corners, int frames) {
     return text;
 }
 
+// Saves a binary model of one white strip through `vertices` vertices; the
+// saving's result.
+int SaveStrip(const std::string& path, int vertices) {
+    MeshObjectX strip;
+    strip.palette.append(BreakStrip);
+    strip.palette.append(0x00FFFFFFu);
+    strip.groups.append(VertexGroup());
+    for (int k = 0; k < vertices; ++k) {
+        PackedVertex vertex;
+        vertex.x = uint8_t(k);
+        vertex.y = uint8_t(k * 7);
+        vertex.paletteIndex = k == 0 ? 0 : 1;
+        strip.groups.data[0].packed.append(vertex);
+    }
+    return strip.saveKvx(path.c_str());
+}
+
 TEST(ModelMemory, KvxTextModelsBecomeNoMoreVerticesThanTheirBytesAllow) {
     TempDir dir("model_memory");
     const struct {
@@ -68,18 +85,7 @@ TEST(ModelMemory, KvxBinaryCountsAreCheckedAgainstTheBytesLeft) {
     TempDir dir("model_memory");
     // A binary model holds 5 bytes a vertex.
     constexpr int64_t kBytesPerFileByte = kBytesPerMeshVertex / 5;
-    MeshObjectX strip;
-    strip.palette.append(BreakStrip);
-    strip.palette.append(0x00FFFFFFu);
-    strip.groups.append(VertexGroup());
-    for (int k = 0; k < 3000; ++k) {
-        PackedVertex vertex;
-        vertex.x = uint8_t(k);
-        vertex.y = uint8_t(k * 7);
-        vertex.paletteIndex = k == 0 ? 0 : 1;
-        strip.groups.data[0].packed.append(vertex);
-    }
-    ASSERT_EQ(strip.saveKvx((dir / "strip.kvx").c_str()), 1);
+    ASSERT_EQ(SaveStrip(dir / "strip.kvx", 3000), 1);
     const std::vector<uint8_t> good = fixtures::ReadBytes(dir / "strip.kvx");
     // Counts of groups, palette and coordinates at 12..23; the first group's
     // vertex count after the two palette entries.
@@ -111,25 +117,13 @@ TEST(ModelMemory, KvxBinaryCountsAreCheckedAgainstTheBytesLeft) {
 // slot hold no more at their peak than one does.
 TEST(ModelMemory, ReloadingOneSlotAThousandTimesKeepsThePeakFlat) {
     TempDir dir("model_memory");
-    {
-        MeshObjectX strip;
-        strip.palette.append(BreakStrip);
-        strip.palette.append(0x00FFFFFFu);
-        strip.groups.append(VertexGroup());
-        for (int k = 0; k < 1500; ++k) {
-            PackedVertex vertex;
-            vertex.x = uint8_t(k);
-            vertex.y = uint8_t(k * 7);
-            vertex.z = uint8_t(k / 256);
-            vertex.paletteIndex = k == 0 ? 0 : 1;
-            strip.groups.data[0].packed.append(vertex);
-        }
-        ASSERT_EQ(strip.saveKvx((dir / "strip.kvx").c_str()), 1);
-    }
+    ASSERT_EQ(SaveStrip(dir / "strip.kvx", 1500), 1);
     RenderTarget target;
-    swr::Perspective(60.0f, 4.0f / 3.0f, 0.5f, 100.0f);
+    // The strip lies in the square 0..255 of the plane z = 0.
+    swr::Perspective(60.0f, 4.0f / 3.0f, 1.0f, 1000.0f);
     swr::LoadIdentity();
-    swr::LookAt(0, 0, 3, 0, 0, 0, 0, 1, 0);
+    swr::LookAt(128, 128, 300, 128, 128, 0, 0, 1, 0);
+    swr::CullFace(0);
     Rainbows3D scene(nullptr);
     const std::string path = dir / "strip.kvx";
     auto loadAndDraw = [&] {
@@ -148,6 +142,9 @@ TEST(ModelMemory, ReloadingOneSlotAThousandTimesKeepsThePeakFlat) {
     EXPECT_GT(one, 0);
     EXPECT_LE(thousand, one + 16 * 1024);
     EXPECT_EQ(swr::GlobalState().meshes.size(), 1u);
+    int drawn = 0;
+    for (int i = 0; i < RenderTarget::Width * RenderTarget::Height; ++i) drawn += target.colour()[i] != 0;
+    EXPECT_GT(drawn, 1000);
     EXPECT_TRUE(target.guardsIntact());
 }
 
