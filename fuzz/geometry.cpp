@@ -74,20 +74,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int hasNormals = in.ConsumeBool();
     const int hasTexCoords = in.ConsumeBool();
     const int hasColors = in.ConsumeBool();
-    const bool recorded = in.ConsumeBool();
     // u and v are always there, used or not.
     const int floatsPerVertex = 2 + hasZ + (hasNormals ? 2 + hasZ : 0) + 2 + (hasColors ? 4 : 0);
-    // Up to lists long enough for a list drawn at once to share its repeats.
-    const int count = in.ConsumeIntegralInRange(0, 30);
-    std::vector<float> vertices(static_cast<size_t>(count * floatsPerVertex));
+    const int given = in.ConsumeIntegralInRange(0, 12);
+    std::vector<float> vertices(static_cast<size_t>(given * floatsPerVertex));
     for (float& v : vertices) v = AnyFloat(in);
+    // Read last, so that the inputs kept from before keep their meaning: the
+    // list given up to four times over (its vertices repeat, and a list drawn
+    // at once may share them), and whether it is recorded and drawn as a mesh.
+    const int copies = 1 + in.ConsumeIntegralInRange(0, 3);
+    const bool recorded = in.ConsumeBool();
+    const int count = given * copies;
+    std::vector<float> list;
+    for (int copy = 0; copy < copies; ++copy) list.insert(list.end(), vertices.begin(), vertices.end());
     if (!recorded) {
-        swr::DrawArrays(mode, count, vertices.data(), hasZ, hasNormals, hasTexCoords, hasColors);
+        swr::DrawArrays(mode, count, list.data(), hasZ, hasNormals, hasTexCoords, hasColors);
         return 0;
     }
     const int mesh = swr::AddMeshes(1);
     swr::BeginMesh(mesh);
-    swr::DrawArrays(mode, count, vertices.data(), hasZ, hasNormals, hasTexCoords, hasColors);
+    swr::DrawArrays(mode, count, list.data(), hasZ, hasNormals, hasTexCoords, hasColors);
     swr::EndMesh();
     swr::DrawMeshes(mesh, 1);
     return 0;
