@@ -301,8 +301,7 @@ void GeometryStage::drawClipped(std::uint32_t planes, int* polygon, int keptVert
 }
 
 template <int T, int C, int L>
-void GeometryStage::drawSharedTriangles(int count, const int* list, const std::int32_t* distinctOf,
-                                        int listedCount, int meshVertexCount)
+void GeometryStage::drawSharedTriangles(int count, const int* list, int meshVertexCount)
 {
     flush();
     mode = Triangles;
@@ -331,22 +330,11 @@ void GeometryStage::drawSharedTriangles(int count, const int* list, const std::i
         }
         return sharedProjected[v];
     };
-    // The mesh vertex an index names, or n for none.
-    const auto listed = static_cast<std::size_t>(std::max(listedCount, 0));
-    auto meshVertex = [distinctOf, listed, n](int index) -> std::size_t {
-        const auto i = static_cast<std::size_t>(index);
-        if (!distinctOf)
-            return i < n ? i : n;
-        if (i >= listed)
-            return n;
-        const auto v = static_cast<std::size_t>(distinctOf[i]);
-        return v < n ? v : n;
-    };
     for (int i = 0; i + 3 <= count; i += 3) {
-        const std::size_t a = meshVertex(list[i]);
-        const std::size_t b = meshVertex(list[i + 1]);
-        const std::size_t c = meshVertex(list[i + 2]);
-        if (a == n || b == n || c == n)
+        const auto a = static_cast<std::size_t>(list[i]);
+        const auto b = static_cast<std::size_t>(list[i + 1]);
+        const auto c = static_cast<std::size_t>(list[i + 2]);
+        if (a >= n || b >= n || c >= n)
             continue;
         const std::uint32_t ca = sharedCodes[a], cb = sharedCodes[b], cc = sharedCodes[c];
         if ((ca & cb & cc) != 0)

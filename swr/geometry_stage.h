@@ -44,12 +44,8 @@ public:
     // vertices the list repeats: each is transformed once and projected at
     // most once. Every triangle is then rejected, drawn, or clipped and drawn
     // as the batches would, in the same order, so the pixels are the same.
-    // Given distinctOf, the indices name listedCount vertex records instead,
-    // record i being mesh vertex distinctOf[i]. A triangle naming a vertex
-    // outside these is passed over.
     template <int T, int C, int L>
-    void drawSharedTriangles(int count, const int* indices, const std::int32_t* distinctOf, int listedCount,
-                             int meshVertexCount);
+    void drawSharedTriangles(int count, const int* indices, int meshVertexCount);
 
     void begin() {}
     // The next free vertex, or null when the batch is full.
@@ -123,9 +119,7 @@ private:
 };
 
 // The shared triangle routine of a vertex format, indexed by T·4 + C·2 + L.
-using SharedTrianglesRoutine = void (GeometryStage::*)(int count, const int* indices,
-                                                       const std::int32_t* distinctOf, int listedCount,
-                                                       int meshVertexCount);
+using SharedTrianglesRoutine = void (GeometryStage::*)(int count, const int* indices, int meshVertexCount);
 SharedTrianglesRoutine SharedTrianglesRoutineFor(int formatIndex);
 
 // The assembly routine of a vertex format, indexed by T·4 + C·2 + L.

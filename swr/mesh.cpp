@@ -33,7 +33,7 @@ int BeginMesh(int index)
     mesh.vertices.clear();
     mesh.indices.clear();
     mesh.distinctVertices.clear();
-    mesh.distinctOf.clear();
+    mesh.distinctIndices.clear();
     mesh.released = false;
     s.currentMesh = index;
     return index;
@@ -94,15 +94,20 @@ void DrawMeshVertices(const Mesh& mesh, bool shared);
 // floats: the same vertices, bit for bit, become one distinct vertex.
 void ShareRecordedVertices(Mesh& mesh, const float* data, int count, int floatsPerVertex)
 {
-    std::vector<std::int32_t>().swap(mesh.distinctOf);
+    std::vector<std::int32_t>().swap(mesh.distinctIndices);
     std::vector<Vertex>().swap(mesh.distinctVertices);
     if (count < 3 || count > VertexSharing::MaxFindAllCount)
         return;
-    mesh.distinctOf.resize(static_cast<std::size_t>(count));
+    // Vertex i of the list is distinct vertex distinctOf[i]; the list's
+    // triangles name vertices 0, 1, 2, ... in order, so these are also its
+    // indices into the distinct vertices once cut to whole triangles.
+    std::vector<std::int32_t>& distinctOf = mesh.distinctIndices;
+    distinctOf.resize(static_cast<std::size_t>(count));
     std::vector<std::int32_t>& firsts = FirstOccurrences();
     ReserveGrowing(firsts, static_cast<std::size_t>(count));
     firsts.resize(static_cast<std::size_t>(count));
-    const int distinct = VertexSharing::findAll(data, count, floatsPerVertex, mesh.distinctOf.data(), firsts.data());
+    const int distinct = VertexSharing::findAll(data, count, floatsPerVertex, distinctOf.data(), firsts.data());
+    distinctOf.resize(static_cast<std::size_t>(count / 3 * 3));
     mesh.distinctVertices.resize(static_cast<std::size_t>(distinct));
     for (int k = 0; k < distinct; ++k)
         mesh.distinctVertices[static_cast<std::size_t>(k)] = mesh.vertices[static_cast<std::size_t>(firsts[k])];
@@ -291,18 +296,16 @@ void DrawMeshVertices(const Mesh& mesh, bool shared)
 
     if (shared) {
         (stage.*SharedTrianglesRoutineFor(4 * t + 2 * c + l))(static_cast<int>(mesh.indices.size()),
-                                                            mesh.indices.data(), nullptr, 0,
+                                                            mesh.indices.data(),
                                                             static_cast<int>(mesh.vertices.size()));
         return;
     }
-    // A recorded triangle list: its distinct vertices are the ones drawn, its
-    // indices mapped onto them.
-    if (!mesh.distinctVertices.empty() && mesh.distinctOf.size() == mesh.vertices.size() &&
-        mesh.indices.size() <= static_cast<std::size_t>(INT_MAX)) {
+    // A recorded triangle list draws from its shared view.
+    if (!mesh.distinctVertices.empty()) {
         stage.setAttribArray(0, static_cast<int>(sizeof(Vertex)), mesh.distinctVertices.data());
-        (stage.*SharedTrianglesRoutineFor(4 * t + 2 * c + l))(
-            static_cast<int>(mesh.indices.size()), mesh.indices.data(), mesh.distinctOf.data(),
-            static_cast<int>(mesh.distinctOf.size()), static_cast<int>(mesh.distinctVertices.size()));
+        (stage.*SharedTrianglesRoutineFor(4 * t + 2 * c + l))(static_cast<int>(mesh.distinctIndices.size()),
+                                                            mesh.distinctIndices.data(),
+                                                            static_cast<int>(mesh.distinctVertices.size()));
         return;
     }
 

@@ -16,14 +16,14 @@ struct Mesh {
     std::int32_t hasColors = 0;
     std::int32_t hasNormals = 0;
 
-    // The shared view of a recorded triangle list: its distinct vertex
-    // records, and for each vertex record the distinct one equal to it. A
-    // draw transforms and projects each distinct vertex once. Empty for any
-    // other mesh, which draws through the batches. It describes the vertex
-    // records as recorded; they change only by recording the mesh again (the
-    // index list may change: each draw maps it through the view).
+    // The shared view of a recorded triangle list, derived from it when it is
+    // recorded: its distinct vertex records, and its triangles as three
+    // indices each into them. A draw transforms and projects each distinct
+    // vertex once. Empty for any other mesh, which draws through the batches.
+    // It describes the mesh as recorded, which changes only by recording it
+    // again.
     std::vector<Vertex> distinctVertices;
-    std::vector<std::int32_t> distinctOf;
+    std::vector<std::int32_t> distinctIndices;
     // Given back by ReleaseMeshes: empty, and free to be dropped from the end
     // of the table.
     bool released = false;

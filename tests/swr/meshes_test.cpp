@@ -129,14 +129,14 @@ TEST_F(Meshes, TableGrowthRecordingAndRefusals)
 TEST_F(Meshes, ARecordedTriangleListKeepsOneRecordPerDistinctVertex)
 {
     // Two triangles sharing an edge, listed as six vertices of which four
-    // differ: the view holds the four and one index per listed vertex.
+    // differ: the view holds the four and the triangles' indices into them.
     const std::vector<float> quad = {0, 0, 0, 0, 9, 0, 0, 0, 9, 9, 0, 0, 0, 0, 0, 0, 9, 9, 0, 0, 0, 9, 0, 0};
     recordedIndices(swr::ModeTriangles, 6, quad, 0, 0, 1, 0);
     const swr::Mesh& m = swr::GlobalState().meshes.back();
     EXPECT_EQ(m.vertices.size(), 6u);
     EXPECT_EQ(m.indices, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(m.distinctVertices.size(), 4u);
-    EXPECT_EQ(m.distinctOf, (std::vector<std::int32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(m.distinctIndices, (std::vector<std::int32_t>{0, 1, 2, 0, 2, 3}));
     // A fan or a strip is drawn through the batches, and so is a list
     // recorded again as one.
     recordedIndices(swr::ModeTriangleFan, 4, quad, 0, 0, 1, 0);
@@ -147,7 +147,7 @@ TEST_F(Meshes, ARecordedTriangleListKeepsOneRecordPerDistinctVertex)
     swr::DrawArrays(swr::ModeTriangleStrip, 4, quad.data(), 0, 0, 1, 0);
     swr::EndMesh();
     EXPECT_TRUE(swr::GlobalState().meshes.back().distinctVertices.empty());
-    EXPECT_TRUE(swr::GlobalState().meshes.back().distinctOf.empty());
+    EXPECT_TRUE(swr::GlobalState().meshes.back().distinctIndices.empty());
 }
 
 TEST_F(Meshes, ReleasedMeshesDrawNothingAndTheirPlacesAtTheEndAreTakenAgain)
