@@ -27,8 +27,7 @@ void Reset(std::uint16_t* colour, std::uint16_t* depth, int pitch, int height)
     s.pitch = pitch > 0 ? pitch : 0;
     s.rasterizer.setBounds(colour && depth ? s.pitch : 0, height);
     s.depthTest = 0;
-    std::vector<Mesh>().swap(s.meshes);
-    ++s.meshTableEpoch;
+    FreeMeshTable();
     s.rasterizer.subdivide = false;
 }
 

@@ -41,12 +41,25 @@ int BeginMesh(int index)
 
 void EndMesh() { GlobalState().currentMesh = -1; }
 
-std::uint32_t MeshTableEpoch() { return GlobalState().meshTableEpoch; }
+namespace {
+
+// Counts the resets of the mesh table.
+std::uint32_t Epoch = 0;
+
+} // namespace
+
+void FreeMeshTable()
+{
+    std::vector<Mesh>().swap(GlobalState().meshes);
+    ++Epoch;
+}
+
+std::uint32_t MeshTableEpoch() { return Epoch; }
 
 void ReleaseMeshes(int first, int count, std::uint32_t epoch)
 {
     RenderState& s = GlobalState();
-    if (epoch != s.meshTableEpoch)
+    if (epoch != Epoch)
         return;
     const std::int64_t begin = std::max<std::int64_t>(first, 0);
     const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(first) + count,

@@ -29,6 +29,9 @@ struct Mesh {
     bool released = false;
 };
 
+// Frees every mesh and the table; the table's epoch changes.
+void FreeMeshTable();
+
 // Grows a mesh array the way the renderer's tables grow: nothing while the
 // need fits, else 512 entries, or the next multiple of 128 above the need.
 template <class V>

@@ -30,7 +30,6 @@ struct RenderState {
     std::int32_t modelViewTop = 0;
     std::int32_t currentMesh = -1;
     std::vector<Mesh> meshes;
-    std::uint32_t meshTableEpoch = 0;
     const std::uint16_t* texels = nullptr;
     std::uint16_t colorKey = 0;
     std::uint8_t colorKeyOn = 0;
