@@ -46,6 +46,22 @@ namespace {
 // Counts the resets of the mesh table.
 std::uint32_t Epoch = 0;
 
+// The meshes first .. first + count − 1 that the table holds, as positions
+// [begin, end) in it (empty when none is).
+struct TableRange {
+    std::size_t begin = 0, end = 0;
+};
+
+TableRange MeshesInTable(int first, int count)
+{
+    const std::int64_t begin = std::max<std::int64_t>(first, 0);
+    const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(first) + count,
+                                                    static_cast<std::int64_t>(GlobalState().meshes.size()));
+    if (begin >= end)
+        return {};
+    return {static_cast<std::size_t>(begin), static_cast<std::size_t>(end)};
+}
+
 } // namespace
 
 void FreeMeshTable()
@@ -58,17 +74,14 @@ std::uint32_t MeshTableEpoch() { return Epoch; }
 
 void ReleaseMeshes(int first, int count, std::uint32_t epoch)
 {
-    RenderState& s = GlobalState();
     if (epoch != Epoch)
         return;
-    const std::int64_t begin = std::max<std::int64_t>(first, 0);
-    const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(first) + count,
-                                                    static_cast<std::int64_t>(s.meshes.size()));
-    for (std::int64_t i = begin; i < end; ++i) {
-        Mesh& mesh = s.meshes[static_cast<std::size_t>(i)];
-        mesh = Mesh();
-        mesh.released = true;
-        if (s.currentMesh == i)
+    RenderState& s = GlobalState();
+    const TableRange range = MeshesInTable(first, count);
+    for (std::size_t i = range.begin; i < range.end; ++i) {
+        s.meshes[i] = Mesh();
+        s.meshes[i].released = true;
+        if (s.currentMesh == static_cast<std::int32_t>(i))
             s.currentMesh = -1;
     }
     // Released meshes at the end of the table leave it, so that the next
@@ -349,12 +362,9 @@ void DrawMeshVertices(const Mesh& mesh, bool shared)
 
 void DrawMeshes(int first, int count)
 {
-    RenderState& s = GlobalState();
-    const std::int64_t begin = std::max<std::int64_t>(first, 0);
-    const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(first) + count,
-                                                    static_cast<std::int64_t>(s.meshes.size()));
-    for (std::int64_t i = begin; i < end; ++i)
-        DrawMesh(s.meshes[static_cast<std::size_t>(i)]);
+    const TableRange range = MeshesInTable(first, count);
+    for (std::size_t i = range.begin; i < range.end; ++i)
+        DrawMesh(GlobalState().meshes[i]);
 }
 
 } // namespace swr
