@@ -1,6 +1,9 @@
 // A file written beside the file it replaces and put in its place only once
 // it is whole: a write that fails part-way, or is given up, leaves the old
-// file exactly as it was and nothing else behind.
+// file exactly as it was and nothing else behind. The replacement lands
+// where a write in place would have: through a symbolic link, in the file
+// the link names, the link staying as it is; and it keeps the old file's
+// permissions.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +11,13 @@
 
 class ReplacementFile {
 public:
-    // Creates the new file in the target's folder, under a hidden name of its
-    // own that no existing entry has, with the permissions any new file gets.
+    // Creates the new file beside the target (beside the file a link names),
+    // under a hidden name of its own that no existing entry has, with the
+    // target's permissions, or those any new file gets when there is no
+    // target yet. Fails, creating nothing, when the user may not write the
+    // target. New files of earlier replacements of the same target that were
+    // left behind (by a power-off or a killed program) and not written for
+    // an hour are removed first.
     explicit ReplacementFile(const std::string& target);
     // Removes the new file unless it took the target's place.
     ~ReplacementFile();
@@ -26,9 +34,9 @@ public:
     // disk, for one); later writes and `commit` fail as well.
     bool write(const void* bytes, size_t size);
 
-    // Closes the new file and renames it over the target. False when that or
-    // anything before failed; the new file is then removed and the target
-    // left alone.
+    // Closes the new file and renames it over the target (over the file a
+    // link names). False when that or anything before failed; the new file is
+    // then removed and the target left alone.
     bool commit();
 
     // The new file's path while it exists (for tests).

@@ -49,24 +49,21 @@ int MillisecondsUntil(Clock::time_point deadline) {
     return static_cast<int>(std::max<decltype(left)>(left, 0));
 }
 
-// The download's socket: opened with the library's blocking mode, which is
-// put back as it was at once, so that sockets of a running session opened
-// later keep waiting neither on reads nor on writes.
+// The download's socket waits on reads and writes, and counts its bytes. It
+// is given those modes alone: a session running meanwhile keeps making and
+// accepting sockets that never wait.
 netio::Socket OpenBlockingSocket() {
-    const bool wasBlocking = netio::IsOptionEnabled(netio::kBlockingIo);
-    const bool wasCounting = netio::IsOptionEnabled(netio::kSocketStats);
-    netio::EnableOption(netio::kSocketStats);
-    netio::EnableOption(netio::kBlockingIo);
-    const netio::Socket socket = netio::Open(0, netio::kReliable);
-    if (!wasBlocking) netio::DisableOption(netio::kBlockingIo);
-    if (!wasCounting) netio::DisableOption(netio::kSocketStats);
-    return socket;
+    netio::SocketModes modes;
+    modes.blocking = true;
+    modes.countBytes = true;
+    return netio::OpenWithModes(0, netio::kReliable, modes);
 }
 
 // Sends the request and streams the body into `file`. 1 when the whole body
 // of a successful response came and the server ended the connection in
-// order: a status of 2xx, a body as long as its Content-Length says, not in
-// chunks, every byte written, and no wait beyond the limits.
+// order: a status of 2xx, a body as long as its Content-Length says (bytes
+// past that length are no part of it and are not written), not in chunks,
+// every byte written, and no wait beyond the limits.
 int Transfer(netio::Socket socket, const char* host, const char* path, ReplacementFile* file) {
     char buffer[kBufferSize];
     const int length = std::snprintf(buffer, sizeof buffer,
@@ -78,6 +75,7 @@ int Transfer(netio::Socket socket, const char* host, const char* path, Replaceme
         Clock::now() + std::chrono::milliseconds(LimitOr(Limits.headerMs, kHeaderLimitMs));
     if (netio::Write(socket, buffer, length) == -1) return 0;
     HttpResponseHeader header;
+    int64_t bodyLength = HttpResponseHeader::kNoLength;
     int64_t bodyBytes = 0;
     for (;;) {
         const int waitMs =
@@ -90,13 +88,18 @@ int Transfer(netio::Socket socket, const char* host, const char* path, Replaceme
         if (!header.complete()) continue;
         if (!wasComplete) {
             const int status = header.status();
-            if (status < 200 || status > 299 || header.chunked()) return 0;
+            bodyLength = header.contentLength();
+            if (status < 200 || status > 299 || header.chunked() || bodyLength == HttpResponseHeader::kBadLength) {
+                return 0;
+            }
         }
-        bodyBytes += got - start;
-        if (!file->write(buffer + start, static_cast<size_t>(got - start))) return 0;
+        int64_t take = got - start;
+        if (bodyLength >= 0) take = std::min(take, bodyLength - bodyBytes);
+        bodyBytes += take;
+        if (!file->write(buffer + start, static_cast<size_t>(take))) return 0;
     }
     if (netio::LastError() != netio::kMessageEnd || !header.complete()) return 0;
-    return header.contentLength() < 0 || bodyBytes >= header.contentLength() ? 1 : 0;
+    return bodyLength == HttpResponseHeader::kNoLength || bodyBytes == bodyLength ? 1 : 0;
 }
 
 // Downloads into `fileName` over a connected socket. A failed download, for

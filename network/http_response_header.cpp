@@ -61,7 +61,8 @@ int HttpResponseHeader::status() const {
     return code;
 }
 
-std::string HttpResponseHeader::field(const char* name) const {
+std::vector<std::string> HttpResponseHeader::fields(const char* name) const {
+    std::vector<std::string> values;
     size_t start = text_.find('\n');
     while (start != std::string::npos && start + 1 < text_.size()) {
         const size_t lineStart = start + 1;
@@ -70,22 +71,31 @@ std::string HttpResponseHeader::field(const char* name) const {
                                                                                        : lineEnd - lineStart);
         const size_t colon = line.find(':');
         if (colon != std::string::npos && SameText(Trimmed(line.substr(0, colon)), name)) {
-            return Trimmed(line.substr(colon + 1));
+            values.push_back(Trimmed(line.substr(colon + 1)));
         }
         start = lineEnd;
     }
-    return std::string();
+    return values;
+}
+
+std::string HttpResponseHeader::field(const char* name) const {
+    const std::vector<std::string> values = fields(name);
+    return values.empty() ? std::string() : values.front();
 }
 
 int64_t HttpResponseHeader::contentLength() const {
-    const std::string value = field("Content-Length");
-    if (value.empty()) return -1;
-    int64_t length = 0;
-    for (char c : value) {
-        if (!std::isdigit(static_cast<unsigned char>(c)) || length > (INT64_MAX - 9) / 10) return -1;
-        length = length * 10 + (c - '0');
+    int64_t result = kNoLength;
+    for (const std::string& value : fields("Content-Length")) {
+        if (value.empty()) return kBadLength;
+        int64_t length = 0;
+        for (char c : value) {
+            if (!std::isdigit(static_cast<unsigned char>(c)) || length > (INT64_MAX - 9) / 10) return kBadLength;
+            length = length * 10 + (c - '0');
+        }
+        if (result != kNoLength && length != result) return kBadLength;
+        result = length;
     }
-    return length;
+    return result;
 }
 
 bool HttpResponseHeader::chunked() const {

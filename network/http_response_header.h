@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class HttpResponseHeader {
 public:
@@ -18,14 +19,20 @@ public:
     bool complete() const { return over_ && !tooLong_; }
     // The status of the first line ("HTTP/x.y nnn ..."), or 0 when there is none.
     int status() const;
-    // The Content-Length, or -1 when the header gives none (or a damaged one).
+    // What the Content-Length fields say: the length of the body, kNoLength
+    // when there is no such field, kBadLength when one is no number (or too
+    // large for one) or two give different lengths.
+    static constexpr int64_t kNoLength = -1;
+    static constexpr int64_t kBadLength = -2;
     int64_t contentLength() const;
     // Whether the body comes in chunks (Transfer-Encoding other than identity).
     bool chunked() const;
 
 private:
-    // The value of the first field of that name (any case), without the
-    // spaces around it; empty when there is none.
+    // The values of the fields of that name (any case) in their order,
+    // without the spaces around them.
+    std::vector<std::string> fields(const char* name) const;
+    // The value of the first field of that name; empty when there is none.
     std::string field(const char* name) const;
 
     std::string text_;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "network/netio_group.h"
@@ -100,9 +101,11 @@ int FailWithErrno(int errnoValue);
 // or took nothing for too long.
 bool PushOutgoing(SocketState& state);
 
-// A new socket of the table for a descriptor, with the options in force now.
-// kNoSocket (and the descriptor closed) when the library is not running.
-Socket RegisterSocket(int fd, int connectionType, bool connected);
+// A new socket of the table for a descriptor, with `modes`, or without them
+// with the options in force now. kNoSocket (and the descriptor closed) when
+// the library is not running.
+Socket RegisterSocket(int fd, int connectionType, bool connected,
+                      const std::optional<SocketModes>& modes = std::nullopt);
 
 // Waits until poll(2) reports `events` (or an error) on the descriptor: 1 when
 // it did, 0 when `timeoutMs` ran out (negative: no limit), -1 on failure.

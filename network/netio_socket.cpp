@@ -299,7 +299,7 @@ int PullMessage(SocketState& state) {
     }
 }
 
-Socket RegisterSocket(int fd, int connectionType, bool connected) {
+Socket RegisterSocket(int fd, int connectionType, bool connected, const std::optional<SocketModes>& modes) {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> hold(registry.lock);
     if (registry.users == 0) {
@@ -310,7 +310,8 @@ Socket RegisterSocket(int fd, int connectionType, bool connected) {
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     }
-    auto state = std::make_shared<SocketState>(fd, connectionType, registry.blockingIo, registry.socketStats);
+    const SocketModes made = modes ? *modes : SocketModes{registry.blockingIo, registry.socketStats};
+    auto state = std::make_shared<SocketState>(fd, connectionType, made.blocking, made.countBytes);
     state->connected = connected;
     while (registry.sockets.count(registry.nextSocket) != 0) {
         registry.nextSocket = registry.nextSocket == INT_MAX ? 0 : registry.nextSocket + 1;
@@ -323,7 +324,9 @@ Socket RegisterSocket(int fd, int connectionType, bool connected) {
 
 }  // namespace detail
 
-Socket Open(uint16_t port, int connectionType) {
+namespace {
+
+Socket OpenSocket(uint16_t port, int connectionType, const std::optional<SocketModes>& modes) {
     if (connectionType != kReliable && connectionType != kReliablePackets) {
         return Fail(kInvalidArgument, kNoSocket);
     }
@@ -345,7 +348,25 @@ Socket Open(uint16_t port, int connectionType) {
         ::close(fd);
         return detail::FailWithErrno(error);
     }
-    return detail::RegisterSocket(fd, connectionType, false);
+    return detail::RegisterSocket(fd, connectionType, false, modes);
+}
+
+}  // namespace
+
+Socket Open(uint16_t port, int connectionType) {
+    return OpenSocket(port, connectionType, std::nullopt);
+}
+
+Socket OpenWithModes(uint16_t port, int connectionType, const SocketModes& modes) {
+    return OpenSocket(port, connectionType, modes);
+}
+
+bool GetSocketModes(Socket socket, SocketModes* modes) {
+    if (modes == nullptr) return Fail(kInvalidArgument, false);
+    SocketRef state = detail::FindSocket(socket);
+    if (!state) return false;
+    *modes = SocketModes{state->blocking, state->countBytes};
+    return true;
 }
 
 bool Listen(Socket socket) {

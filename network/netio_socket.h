@@ -36,7 +36,25 @@ enum ConnectionType : int {
 constexpr int kMaxMessageSize = 16384;
 
 // A new TCP socket bound to `port` on every interface (0: any free port).
+// It waits or counts its bytes as the library's options in force say
+// (kBlockingIo, kSocketStats); so does every connection a listening socket
+// accepts.
 Socket Open(uint16_t port, int connectionType);
+
+// How one socket behaves: whether it waits as with kBlockingIo, and whether it
+// counts its bytes as with kSocketStats.
+struct SocketModes {
+    bool blocking = false;
+    bool countBytes = false;
+};
+
+// Opens as Open does, with `modes` for this socket alone: the library's
+// options are neither looked at nor changed, so sockets opened or accepted
+// meanwhile on other threads are made as they would have been.
+Socket OpenWithModes(uint16_t port, int connectionType, const SocketModes& modes);
+
+// The modes an open socket was made with.
+bool GetSocketModes(Socket socket, SocketModes* modes);
 
 // Makes an open socket accept connections.
 bool Listen(Socket socket);

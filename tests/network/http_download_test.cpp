@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -11,10 +12,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -23,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "network/netio.h"
 #include "tests/files/scratch_dir.h"
 #include "tests/network/raw_peer.h"
 
@@ -132,6 +137,11 @@ TEST(HttpGetToFile, WritesTheBodyAfterTheFirstEmptyLine) {
         {{"HTTP/1.0 204 No Content\r\n\r\n"}, ""},
         {{"HTTP/1.1 200 OK\r\ncontent-length:  5 \r\n\r\nhello"}, "hello"},
         {{"HTTP/1.0 200 OK\r\nTransfer-Encoding: identity\r\n\r\nplain"}, "plain"},
+        // Bytes past the length the header gives are no part of the body.
+        {{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello world"}, "hello"},
+        {{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhel", "lo world"}, "hello"},
+        {{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\nnothing"}, ""},
+        {{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello"}, "hello"},
     };
     for (const Case& c : cases) {
         TinyServer server(c.chunks);
@@ -162,6 +172,13 @@ const FailingResponse kFailingResponses[] = {
     {{"no status line\r\n\r\nbody"}, Ending::Close, "no status"},
     {{"HTTP/1.0 200 OK\r\nno empty line"}, Ending::Close, "header cut short"},
     {{"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhello"}, Ending::Close, "short body"},
+    {{"HTTP/1.0 200 OK\r\nContent-Length: five\r\n\r\nhello"}, Ending::Close, "length no number"},
+    {{"HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nhello"}, Ending::Close, "negative length"},
+    {{"HTTP/1.0 200 OK\r\nContent-Length:\r\n\r\nhello"}, Ending::Close, "empty length"},
+    {{"HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nhello"}, Ending::Close,
+     "length too large"},
+    {{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 11\r\n\r\nhello world"}, Ending::Close,
+     "two lengths"},
     {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"}, Ending::Close,
      "chunked"},
     {{"HTTP/1.0 200 OK\r\n\r\nfirst half"}, Ending::Reset, "reset in the body"},
@@ -203,6 +220,44 @@ TEST(HttpGetToFile, FailuresOfTheConnection) {
     TinyServer silent({}, Ending::Close);
     EXPECT_EQ(HttpGetToFile("127.0.0.1", std::string(4040, 'p').c_str(), silent.port(), kFile.c_str()), 0);
     std::remove(kFile.c_str());
+}
+
+// A host opens and accepts sockets on its own thread while the program
+// downloads: every one of them is made as the library's options say, never
+// with the download's modes. Each download opens its socket while the other
+// thread keeps opening sockets, so a download that lent its modes to the
+// library for a moment would show in one of them.
+TEST(HttpGetToFile, SocketsMadeMeanwhileElsewhereKeepTheLibrarysModes) {
+    constexpr int kDownloads = 300;
+    ASSERT_TRUE(netio::Startup());  // the level a hosted session holds
+    ASSERT_TRUE(netio::SelectNetwork(netio::kNetworkIp));
+    const UnheardPort unheard;
+    std::atomic<bool> downloading{true};
+    int made = 0, waiting = 0, counting = 0;
+    std::thread host([&] {
+        do {
+            const netio::Socket socket = netio::Open(0, netio::kReliablePackets);
+            netio::SocketModes modes;
+            if (netio::GetSocketModes(socket, &modes)) {
+                ++made;
+                waiting += modes.blocking;
+                counting += modes.countBytes;
+            }
+            netio::Close(socket);
+        } while (downloading);
+    });
+    const std::string kFile = OutputFile();
+    for (int i = 0; i < kDownloads; ++i) {
+        EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", unheard.port(), kFile.c_str()), 0);
+    }
+    downloading = false;
+    host.join();
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(waiting, 0) << "of " << made;
+    EXPECT_EQ(counting, 0) << "of " << made;
+    EXPECT_FALSE(netio::IsOptionEnabled(netio::kBlockingIo));
+    EXPECT_FALSE(netio::IsOptionEnabled(netio::kSocketStats));
+    netio::Shutdown();
 }
 
 // The download tests that look at the target's folder: each has a fresh
@@ -350,11 +405,17 @@ TEST_F(DownloadFolder, AFailedDownloadLeavesTheOldFileAsItWas) {
     }
 }
 
-TEST_F(DownloadFolder, ASuccessReplacesTheFileAsANewOne) {
+mode_t Permissions(const std::string& name) {
+    struct stat status;
+    return ::stat(name.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+TEST_F(DownloadFolder, ASuccessReplacesTheFileAndKeepsItsPermissions) {
     WriteText("scores.txt", "yesterday's copy");
-    ::chmod("scores.txt", 0600);
+    ::chmod("scores.txt", 0600);  // private stays private
     // The same name in other letter case stands for the existing file.
     WriteText("Level.DAT", "old level");
+    ::chmod("Level.DAT", 0664);
     const std::set<std::string> before = Entries();
     for (const char* name : {"scores.txt", "level.dat"}) {
         TinyServer server({"HTTP/1.0 200 OK\r\n\r\ntoday's copy"});
@@ -363,12 +424,154 @@ TEST_F(DownloadFolder, ASuccessReplacesTheFileAsANewOne) {
     EXPECT_EQ(ReadText("scores.txt"), "today's copy");
     EXPECT_EQ(ReadText("Level.DAT"), "today's copy");
     EXPECT_EQ(Entries(), before);
-    // Made as any new file is: the permissions a plain fopen gives.
+    EXPECT_EQ(Permissions("scores.txt"), 0600u);
+    EXPECT_EQ(Permissions("Level.DAT"), 0664u);
+    // A file that was not there is made as any new file is: the permissions
+    // a plain fopen gives.
+    TinyServer server({"HTTP/1.0 200 OK\r\n\r\nfirst copy"});
+    EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", server.port(), "new.txt"), 1);
     WriteText("reference.txt", "");
-    struct stat downloaded, reference;
-    ASSERT_EQ(::stat("scores.txt", &downloaded), 0);
-    ASSERT_EQ(::stat("reference.txt", &reference), 0);
-    EXPECT_EQ(downloaded.st_mode, reference.st_mode);
+    EXPECT_EQ(Permissions("new.txt"), Permissions("reference.txt"));
+}
+
+// The text of a symbolic link, or empty when the name is no link.
+std::string LinkText(const std::string& name) {
+    char text[4096];
+    const ssize_t length = ::readlink(name.c_str(), text, sizeof text);
+    return length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
+}
+
+TEST_F(DownloadFolder, ADownloadWritesThroughSymbolicLinks) {
+    ASSERT_EQ(::mkdir("data", 0755), 0);
+    WriteText("data/scores.txt", "yesterday's copy");
+    ::chmod("data/scores.txt", 0600);
+    ASSERT_EQ(::symlink("data/scores.txt", "scores.txt"), 0);  // relative to the link's folder
+    ASSERT_EQ(::symlink("../scores.txt", "data/again.txt"), 0);  // a link to a link
+    ASSERT_EQ(::symlink("data/later.txt", "later.txt"), 0);  // names a file not made yet
+    const std::set<std::string> before = Entries();
+    for (const char* name : {"scores.txt", "data/again.txt", "later.txt"}) {
+        TinyServer server({std::string("HTTP/1.0 200 OK\r\n\r\ncopy for ") + name});
+        EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", server.port(), name), 1) << name;
+    }
+    EXPECT_EQ(LinkText("scores.txt"), "data/scores.txt");
+    EXPECT_EQ(LinkText("data/again.txt"), "../scores.txt");
+    EXPECT_EQ(LinkText("later.txt"), "data/later.txt");
+    EXPECT_EQ(ReadText("data/scores.txt"), "copy for data/again.txt");
+    EXPECT_EQ(Permissions("data/scores.txt"), 0600u);
+    EXPECT_EQ(ReadText("data/later.txt"), "copy for later.txt");
+    EXPECT_EQ(Entries(), before);
+    ASSERT_EQ(::chdir("data"), 0);
+    EXPECT_EQ(Entries(), (std::set<std::string>{".", "..", "again.txt", "later.txt", "scores.txt"}));
+    ASSERT_EQ(::chdir(".."), 0);
+
+    // Links that go round name no file: nothing is written.
+    ASSERT_EQ(::symlink("round_b", "round_a"), 0);
+    ASSERT_EQ(::symlink("round_a", "round_b"), 0);
+    TinyServer server({"HTTP/1.0 200 OK\r\n\r\nx"});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", server.port(), "round_a"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "can't write to file: round_a\n");
+    EXPECT_EQ(LinkText("round_a"), "round_b");
+    EXPECT_EQ(LinkText("round_b"), "round_a");
+}
+
+// While it lives, the process acts as an ordinary user when it runs as the
+// superuser, who may write any file; `dropped` tells whether it could.
+class OrdinaryUser {
+public:
+    OrdinaryUser() {
+        if (::geteuid() != 0) return;
+        const uid_t kNobody = 65534;
+        if (::setegid(kNobody) != 0) return;
+        if (::seteuid(kNobody) != 0) {
+            restoreGroup();
+            return;
+        }
+        switched_ = true;
+    }
+    ~OrdinaryUser() {
+        if (!switched_) return;
+        if (::seteuid(0) != 0) std::abort();
+        restoreGroup();
+    }
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+    bool dropped() const { return ::geteuid() != 0; }
+
+private:
+    static void restoreGroup() {
+        if (::setegid(0) != 0) std::abort();
+    }
+    bool switched_ = false;
+};
+
+TEST_F(DownloadFolder, AFileTheUserMayNotWriteIsKept) {
+    WriteText("locked.txt", "kept");
+    ::chmod("locked.txt", 0444);
+    WriteText("open.txt", "old");
+    ::chmod("open.txt", 0666);
+    ::chmod(".", 0777);  // the ordinary user may make files in the folder
+    const std::set<std::string> before = Entries();
+    const OrdinaryUser user;
+    if (!user.dropped()) GTEST_SKIP() << "runs as the superuser, who may write any file, and cannot act as another";
+    {
+        TinyServer server({"HTTP/1.0 200 OK\r\n\r\nnew"});
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", server.port(), "locked.txt"), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "can't write to file: locked.txt\n");
+    }
+    EXPECT_EQ(ReadText("locked.txt"), "kept");
+    EXPECT_EQ(Permissions("locked.txt"), 0444u);
+    EXPECT_EQ(Entries(), before);
+    // A file the same user may write in the same folder is replaced.
+    TinyServer server({"HTTP/1.0 200 OK\r\n\r\nnew"});
+    EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", server.port(), "open.txt"), 1);
+    EXPECT_EQ(ReadText("open.txt"), "new");
+}
+
+// Sets when a file was last written, `secondsAgo` before now.
+void WrittenAgo(const std::string& name, time_t secondsAgo) {
+    const timespec when{::time(nullptr) - secondsAgo, 0};
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
+}
+
+TEST_F(DownloadFolder, ADownloadRemovesTheCopiesDeadDownloadsLeftBehind) {
+    const time_t kMinute = 60, kHour = 60 * kMinute;
+    WriteText("scores.txt", "yesterday's copy");
+    struct Entry {
+        const char* name;
+        time_t writtenAgo;
+        bool removed;
+    };
+    const Entry kEntries[] = {
+        {".scores.txt.AbCd1234", 2 * kHour, true},
+        {".scores.txt.0zZ9aA1b", 400 * kHour, true},
+        {".scores.txt.Live1234", 10 * kMinute, false},  // a download still going on
+        {".scores.txt.old", 2 * kHour, false},          // names of other kinds
+        {".scores.txt.AbCd12345", 2 * kHour, false},
+        {".scores.txt.AbCd-234", 2 * kHour, false},
+        {"scores.txt.AbCd1234", 2 * kHour, false},
+        {".other.txt.AbCd1234", 2 * kHour, false},  // another file's
+    };
+    std::set<std::string> after = Entries();
+    for (const Entry& entry : kEntries) {
+        WriteText(entry.name, "part of a body");
+        WrittenAgo(entry.name, entry.writtenAgo);
+        if (!entry.removed) after.insert(entry.name);
+    }
+    // Only files are removed.
+    ASSERT_EQ(::mkdir(".scores.txt.Folder12", 0755), 0);
+    WrittenAgo(".scores.txt.Folder12", 2 * kHour);
+    ASSERT_EQ(::symlink("scores.txt", ".scores.txt.Link1234"), 0);
+    WrittenAgo(".scores.txt.Link1234", 2 * kHour);
+    after.insert({".scores.txt.Folder12", ".scores.txt.Link1234"});
+
+    TinyServer server({"HTTP/1.0 200 OK\r\n\r\ntoday's copy"});
+    EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", server.port(), "scores.txt"), 1);
+    EXPECT_EQ(ReadText("scores.txt"), "today's copy");
+    EXPECT_EQ(Entries(), after);
 }
 
 }  // namespace

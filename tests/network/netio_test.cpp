@@ -204,6 +204,33 @@ TEST(NetioLibrary, StartupAndShutdownNest) {
     netio::Shutdown();
 }
 
+TEST(NetioLibrary, ASocketOpenedWithModesOfItsOwnLeavesTheOptionsAlone) {
+    ASSERT_TRUE(netio::Startup());
+    ASSERT_TRUE(netio::SelectNetwork(netio::kNetworkIp));
+    for (const bool optionsOn : {false, true}) {
+        if (optionsOn) {
+            ASSERT_TRUE(netio::EnableOption(netio::kBlockingIo));
+            ASSERT_TRUE(netio::EnableOption(netio::kSocketStats));
+        }
+        netio::SocketModes own;
+        own.blocking = !optionsOn;
+        own.countBytes = !optionsOn;
+        const netio::Socket apart = netio::OpenWithModes(0, netio::kReliable, own);
+        const netio::Socket usual = netio::Open(0, netio::kReliablePackets);
+        netio::SocketModes modes;
+        ASSERT_TRUE(netio::GetSocketModes(apart, &modes));
+        EXPECT_EQ(modes.blocking, !optionsOn);
+        EXPECT_EQ(modes.countBytes, !optionsOn);
+        ASSERT_TRUE(netio::GetSocketModes(usual, &modes));
+        EXPECT_EQ(modes.blocking, optionsOn);
+        EXPECT_EQ(modes.countBytes, optionsOn);
+        EXPECT_EQ(netio::IsOptionEnabled(netio::kBlockingIo), optionsOn);
+        EXPECT_EQ(netio::IsOptionEnabled(netio::kSocketStats), optionsOn);
+    }
+    EXPECT_FALSE(netio::GetSocketModes(12345, nullptr));
+    netio::Shutdown();
+}
+
 TEST(NetioLibrary, LastErrorBelongsToEachThread) {
     netio::SetLastError(netio::kNoError);
     std::thread other([] {
