@@ -12,9 +12,13 @@ constexpr uint64_t kIntervalMicros = sim::kVerticalSyncScaled / 60;
 constexpr uint64_t kRestMicros = (sim::kRefreshPeriodScaled - sim::kVerticalSyncScaled) / 60;
 
 // The main thread's run time after which a flip the program began on the
-// rise has long been written: the write follows the read that saw the bit
-// up within a few instructions.
-constexpr uint64_t kFlipRunNanos = 2000000;
+// rise has long been written. The write follows the read that saw the bit up
+// within a few instructions, but the run time the kernel counts can grow by
+// some milliseconds without the emulated program getting on (in a virtual
+// machine, a processor taken away by the host still counts as running):
+// 2 ms here let a flip through after the fall about once in 600 intervals
+// on a loaded machine.
+constexpr uint64_t kFlipRunNanos = 25000000;
 
 bool IsFrameBuffer(uint32_t address) {
     return address == VerticalSync::kFrameBuffers[0] || address == VerticalSync::kFrameBuffers[1];

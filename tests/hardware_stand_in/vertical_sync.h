@@ -15,7 +15,7 @@
 // program that saw the bit rise writes the display address before anything
 // else it does. So the bit falls only once a flip has come in this interval,
 // or the program has started a blitter operation since the rise, or the
-// program's main thread has run for 2 ms since the rise (its own run time,
+// program's main thread has run for 25 ms since the rise (its own run time,
 // which does not grow while the machine keeps it waiting), or the program
 // has ended. However slow the emulated program, or busy the machine, a
 // program that flips on the rise is seen to flip inside the interval; one
