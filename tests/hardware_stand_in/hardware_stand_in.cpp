@@ -234,7 +234,7 @@ public:
           buttons_(program),
           system_(static_cast<volatile uint16_t*>(
               MapOrExit(memory, SystemRegisters::kPhysical, SystemRegisters::kSize))),
-          sync_(system_, program) {
+          sync_(system_, program, [this](uint64_t* position) { return buttons_.ReaderPosition(position); }) {
         frames_[0] = std::move(splash);
         frames_[1] = std::move(level1);
         ram_ = {static_cast<uint8_t*>(MapOrExit(memory, sim::PhysicalMemory::kBase, sim::PhysicalMemory::kSize)),

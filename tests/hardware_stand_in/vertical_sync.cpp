@@ -1,5 +1,7 @@
 #include "tests/hardware_stand_in/vertical_sync.h"
 
+#include <utility>
+
 #include "sim/system_registers.h"
 #include "sim/video_timing.h"
 
@@ -26,8 +28,9 @@ bool IsFrameBuffer(uint32_t address) {
 
 }  // namespace
 
-VerticalSync::VerticalSync(volatile uint16_t* systemRegisters, pid_t program)
-    : system_(systemRegisters), programRunTime_(program) {}
+VerticalSync::VerticalSync(volatile uint16_t* systemRegisters, pid_t program,
+                           std::function<bool(uint64_t*)> buttonReads)
+    : system_(systemRegisters), programRunTime_(program), buttonReads_(std::move(buttonReads)) {}
 
 void VerticalSync::LookAtDisplayAddress(uint64_t now) {
     const uint32_t address = static_cast<uint32_t>(system_[SystemRegisters::kDisplayAddressHigh / 2]) << 16 |
@@ -52,6 +55,8 @@ bool VerticalSync::RiseDue(uint64_t now) const { return !up_ && (!started_ || no
 bool VerticalSync::FallDue(uint64_t now) {
     if (!up_ || now - lastRise_ < kIntervalMicros) return false;
     if (flipSinceRise_ || blitSinceRise_ || !runAtRiseKnown_) return true;
+    uint64_t reads = 0;
+    if (readsAtRiseKnown_ && buttonReads_(&reads) && reads != readsAtRise_) return true;
     uint64_t run = 0;
     if (!programRunTime_.Read(&run)) return true;  // the program has ended
     // The value read at the rise may be old by up to a tick; the first new
@@ -74,6 +79,7 @@ bool VerticalSync::Advance(uint64_t now) {
         ++refreshes_;
         flipSinceRise_ = blitSinceRise_ = runUpdated_ = false;
         runAtRiseKnown_ = programRunTime_.Read(&runAtRise_);
+        readsAtRiseKnown_ = buttonReads_(&readsAtRise_);
         return true;
     }
     if (FallDue(now)) {

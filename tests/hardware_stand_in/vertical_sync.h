@@ -13,19 +13,23 @@
 // The bit stays up for the interval's nominal 1.4 ms, and longer, until no
 // flip that the program may have begun in it can still be on its way: a
 // program that saw the bit rise writes the display address before anything
-// else it does. So the bit falls only once a flip has come in this interval,
-// or the program has started a blitter operation since the rise, or the
-// program's main thread has run for 25 ms since the rise (its own run time,
-// which does not grow while the machine keeps it waiting), or the program
-// has ended. However slow the emulated program, or busy the machine, a
-// program that flips on the rise is seen to flip inside the interval; one
-// that flips anywhere else is seen outside it.
+// else it does, and its frame end starts a blitter operation right after.
+// So the bit falls once a flip has come in this interval, or the program
+// has started a blitter operation or read the buttons since the rise, or
+// the program has ended: however slow the emulated program, or busy the
+// machine, a program that flips on the rise is then seen to flip inside the
+// interval, and one that flips anywhere else is seen outside it. A program
+// that shows none of these (it waits in a flip for the bit to fall, or
+// loads) gets the fall once its main thread has run for 25 ms since the
+// rise: its own run time, which does not grow while the machine keeps it
+// waiting.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "tests/hardware_stand_in/thread_run_time.h"
@@ -36,8 +40,10 @@ public:
     static constexpr uint32_t kFrameBuffers[] = {0x03101000, 0x03381000};
 
     // `systemRegisters`: the mapped system-register window; `program`: the
-    // process whose flips are watched.
-    VerticalSync(volatile uint16_t* systemRegisters, pid_t program);
+    // process whose flips are watched; `buttonReads` tells how far the
+    // program has read the buttons (false when that is not known).
+    VerticalSync(volatile uint16_t* systemRegisters, pid_t program,
+                 std::function<bool(uint64_t*)> buttonReads);
 
     // Looks at the display address now.
     void LookAtDisplayAddress(uint64_t now);
@@ -68,6 +74,7 @@ private:
 
     volatile uint16_t* const system_;
     const ThreadRunTime programRunTime_;
+    const std::function<bool(uint64_t*)> buttonReads_;
     bool up_ = false;
     uint64_t lastRise_ = 0;
     uint64_t lastFall_ = 0;
@@ -80,6 +87,8 @@ private:
     // What has shown, since the last rise, that no flip is on its way.
     bool flipSinceRise_ = false;
     bool blitSinceRise_ = false;
+    bool readsAtRiseKnown_ = false;
+    uint64_t readsAtRise_ = 0;
     bool runAtRiseKnown_ = false;
     uint64_t runAtRise_ = 0;
     bool runUpdated_ = false;  // a value of the run time taken after the rise
