@@ -25,7 +25,8 @@ bool ThreadRunTime::Read(uint64_t* nanos) const {
     text[n] = '\0';
     char* end = nullptr;
     const unsigned long long value = std::strtoull(text, &end, 10);
-    if (end == text) return false;
+    // A kernel that keeps no such count shows 0.
+    if (end == text || value == 0) return false;
     *nanos = value;
     return true;
 }

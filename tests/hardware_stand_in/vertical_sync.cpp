@@ -39,7 +39,8 @@ void VerticalSync::LookAtDisplayAddress(uint64_t now) {
     // The display's open sets the address a half at a time: only a turn
     // from one frame buffer to the other is a flip.
     if (IsFrameBuffer(displayAddress_) && IsFrameBuffer(address)) {
-        flips_.push_back({refreshes_, refreshes_ > 0 ? now - lastRise_ : 0, up_, up_ ? 0 : now - lastFall_});
+        const bool fallen = !up_ && refreshes_ > 0;
+        flips_.push_back({refreshes_, refreshes_ > 0 ? now - lastRise_ : 0, up_, fallen ? now - lastFall_ : 0});
         if (up_) flipSinceRise_ = true;
     }
     displayAddress_ = address;
