@@ -6,7 +6,8 @@
 // file in a second process. The game goes from the splash into level 1 and
 // out through QUIT; the run must print the start-up lines, map what the
 // hand-held's program maps, show the simulated build's splash and level-1
-// frames, put the registers and the clock back and exit with status 0.
+// frames, flip only inside the vertical-sync interval and at most once a
+// refresh, put the registers and the clock back and exit with status 0.
 //
 // A machine that does not allow a private mount namespace skips the test.
 #include <gtest/gtest.h>
@@ -224,6 +225,38 @@ std::string ReportValue(const std::string& report, const std::string& key) {
     return std::regex_search(report, match, line) ? match[2].str() : "(none)";
 }
 
+// The flips the stand-in saw, against the vertical-sync bit: each must come
+// inside the interval, and no two in one refresh. Each fault is told with
+// when its flip came.
+::testing::AssertionResult FlipsInsideTheIntervalOncePerRefresh(const std::string& report) {
+    const std::regex line("(^|\n)flip (\\d+) refresh (\\d+) seen (\\d+) us after the rise, "
+                          "(inside the interval|(\\d+) us after the fall)");
+    std::vector<std::string> faults;
+    int flips = 0;
+    std::string lastFlip, lastRefresh;
+    for (auto it = std::sregex_iterator(report.begin(), report.end(), line); it != std::sregex_iterator(); ++it) {
+        const std::smatch& flip = *it;
+        ++flips;
+        if (flip[6].matched)
+            faults.push_back("flip " + flip[2].str() + " came outside the vertical-sync interval: seen " +
+                             flip[4].str() + " us after the bit rose for refresh " + flip[3].str() + ", " +
+                             flip[6].str() + " us after it fell");
+        if (flip[3].str() == lastRefresh)
+            faults.push_back("flip " + flip[2].str() + " came in refresh " + flip[3].str() + " after flip " +
+                             lastFlip + ", " + flip[4].str() + " us after the rise: two flips in one refresh");
+        lastFlip = flip[2].str();
+        lastRefresh = flip[3].str();
+    }
+    if (flips == 0) return ::testing::AssertionFailure() << "the stand-in saw no flip";
+    if (faults.empty()) return ::testing::AssertionSuccess();
+    constexpr size_t kShown = 8;
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << faults.size() << " faults in " << flips << " flips:";
+    for (size_t i = 0; i < faults.size() && i < kShown; ++i) failure << "\n  " << faults[i];
+    if (faults.size() > kShown) failure << "\n  and " << faults.size() - kShown << " more";
+    return failure;
+}
+
 std::multiset<std::string> ReportMaps(const std::string& report) {
     std::multiset<std::string> maps;
     const std::regex line("(^|\n)map ([^\n]*)");
@@ -292,6 +325,7 @@ TEST(CardProgram, PlaysFromTheSplashIntoLevelOneAndQuitsOnStandInHardware) {
     EXPECT_EQ(ReportValue(report, "frame 1"), "seen") << "level 1";
     EXPECT_NE(ReportValue(report, "blits"), "0");
     EXPECT_EQ(ReportValue(report, "faults"), "0");
+    EXPECT_TRUE(FlipsInsideTheIntervalOncePerRefresh(report));
 
     // Set up while the game ran (240 MHz), put back at the end (200 MHz).
     EXPECT_EQ(ReportValue(report, "running"), "memory-control 1630 clock-gate ffff pll 5904");

@@ -2,7 +2,8 @@
 // on a PC (tests/card_program): it maps the sparse file that stands in for
 // "/dev/mem" in a private mount namespace, completes every blitter operation
 // by the simulated blitter's rules, raises and lowers the display status's
-// vertical-sync bit 60 times a second, reads the frame buffers, and feeds the
+// vertical-sync bit about 60 times a second and notes when each flip comes
+// against it (vertical_sync.h), reads the frame buffers, and feeds the
 // program's reads of "/dev/GPIO" the button words of a fixed schedule: the
 // game from its splash through the title, the menu and the next-level screen
 // into level 1, then out through the pause menu, the game-over screen and the
@@ -16,7 +17,8 @@
 // On SIGTERM it writes REPORT: how far the schedule came, the frames seen,
 // the blitter's operations and faults, the registers while the program ran
 // and the program's mappings of "/dev/mem", taken once level 1 was shown (or
-// at the end, when the schedule did not get that far).
+// at the end, when the schedule did not get that far), and the refreshes and
+// the flips.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -40,7 +42,7 @@
 #include "sim/gpio_buttons.h"
 #include "sim/physical_memory.h"
 #include "sim/system_registers.h"
-#include "sim/video_timing.h"
+#include "tests/hardware_stand_in/vertical_sync.h"
 
 namespace {
 
@@ -48,7 +50,6 @@ using sim::GpioButtons;
 using sim::SystemRegisters;
 
 constexpr size_t kBlitterMapped = 0x1000;  // the page that holds its window
-constexpr uint32_t kFrameBuffers[] = {0x03101000, 0x03381000};
 constexpr uint32_t kMemoryControl = 0x0904;
 constexpr uint32_t kClockGate = 0x090A;
 
@@ -229,32 +230,27 @@ constexpr int kStepCount = sizeof kSchedule / sizeof kSchedule[0];
 class StandIn {
 public:
     StandIn(int memory, pid_t program, std::vector<uint8_t> splash, std::vector<uint8_t> level1)
-        : program_(program), buttons_(program) {
+        : program_(program),
+          buttons_(program),
+          system_(static_cast<volatile uint16_t*>(
+              MapOrExit(memory, SystemRegisters::kPhysical, SystemRegisters::kSize))),
+          sync_(system_, program, [this](uint64_t* position) { return buttons_.ReaderPosition(position); }) {
         frames_[0] = std::move(splash);
         frames_[1] = std::move(level1);
         ram_ = {static_cast<uint8_t*>(MapOrExit(memory, sim::PhysicalMemory::kBase, sim::PhysicalMemory::kSize)),
                 sim::PhysicalMemory::kBase, sim::PhysicalMemory::kSize};
-        system_ = static_cast<volatile uint16_t*>(
-            MapOrExit(memory, SystemRegisters::kPhysical, SystemRegisters::kSize));
         blitter_ = static_cast<volatile uint32_t*>(MapOrExit(memory, sim::Blitter::kPhysical, kBlitterMapped));
     }
 
     void Run() {
-        const uint64_t start = MicrosNow();
         int idle = 0;
         StartStep();
         while (!stopRequested) {
             bool busy = CompleteBlit();
-            const bool inSync = sim::InVerticalSync(MicrosNow() - start);
-            if (inSync != inSync_) {
-                if (inSync) BeforeRise();
-                const uint16_t status = system_[SystemRegisters::kDisplayStatus / 2];
-                system_[SystemRegisters::kDisplayStatus / 2] =
-                    inSync ? status | SystemRegisters::kVerticalSyncBit
-                           : static_cast<uint16_t>(status & ~SystemRegisters::kVerticalSyncBit);
-                inSync_ = inSync;
-                busy = true;
-            }
+            const uint64_t now = MicrosNow();
+            sync_.LookAtDisplayAddress(now);
+            if (sync_.RiseDue(now)) CheckFrames();
+            if (sync_.Advance(now)) busy = true;
             if (step_ < kStepCount) AdvanceSchedule();
             buttons_.Serve();
             if (busy) idle = 0;
@@ -271,20 +267,17 @@ public:
         std::fprintf(out, "blits %llu\nfaults %zu\n", static_cast<unsigned long long>(blits_), faults_.size());
         for (const std::string& fault : faults_) std::fprintf(out, "fault %s\n", fault.c_str());
         std::fputs(whileRunning_.c_str(), out);
+        sync_.Report(out);
         std::fclose(out);
     }
 
 private:
-    uint32_t DisplayAddress() const {
-        return static_cast<uint32_t>(system_[SystemRegisters::kDisplayAddressHigh / 2]) << 16 |
-               system_[SystemRegisters::kDisplayAddressLow / 2];
-    }
-
     // A started operation runs at once; the status then reads idle.
     bool CompleteBlit() {
         if ((blitter_[sim::kStatus / 4] & 1) == 0) return false;
         uint32_t registers[sim::kStatus / 4 + 1];
         for (uint32_t i = 0; i <= sim::kStatus / 4; ++i) registers[i] = blitter_[i];
+        sync_.BeforeBlit(MicrosNow());
         sim::BlitFault fault;
         if (!sim::RunBlitOperation(registers, ram_, &fault) && faults_.size() < 10)
             faults_.push_back(fault.kind + ": " + fault.detail);
@@ -294,16 +287,13 @@ private:
         return true;
     }
 
-    // Each flip waits for the bit to rise, so flips are counted there, and a
-    // frame the program finished is whole in one of the buffers then: the
-    // one shown, or the one it will show after this rise.
-    void BeforeRise() {
-        const uint32_t shown = DisplayAddress();
-        if (shown != lastShown_) ++flips_;
-        lastShown_ = shown;
+    // Each flip waits for the bit to rise, so a frame the program finished
+    // is whole in one of the buffers just before a rise: the one shown, or
+    // the one it will show after this rise.
+    void CheckFrames() {
         if (step_ >= kStepCount || kSchedule[step_].kind != Step::kFrame) return;
         const std::vector<uint8_t>& wanted = frames_[kSchedule[step_].frame];
-        for (uint32_t buffer : kFrameBuffers) {
+        for (uint32_t buffer : VerticalSync::kFrameBuffers) {
             if (std::memcmp(ram_.At(buffer), wanted.data(), wanted.size()) == 0) seen_[kSchedule[step_].frame] = true;
         }
     }
@@ -311,7 +301,7 @@ private:
     void StartStep() {
         if (step_ >= kStepCount) return;
         const Step& step = kSchedule[step_];
-        stepFlips_ = flips_;
+        stepFlips_ = sync_.Flips();
         stepReads_ = 0;
         uint64_t position = 0;
         if (buttons_.ReaderPosition(&position)) stepReads_ = position / 4;
@@ -320,7 +310,7 @@ private:
 
     void AdvanceSchedule() {
         const Step& step = kSchedule[step_];
-        const int flips = flips_ - stepFlips_;
+        const int flips = sync_.Flips() - stepFlips_;
         bool done = false;
         switch (step.kind) {
             case Step::kFrame:
@@ -366,13 +356,11 @@ private:
     const pid_t program_;
     ButtonFeed buttons_;
     sim::PhysicalRam ram_{};
-    volatile uint16_t* system_ = nullptr;
+    volatile uint16_t* const system_;
+    VerticalSync sync_;
     volatile uint32_t* blitter_ = nullptr;
     std::vector<uint8_t> frames_[2];
     bool seen_[2] = {false, false};
-    bool inSync_ = false;
-    uint32_t lastShown_ = 0;
-    int flips_ = 0;
     int step_ = 0;
     int stepFlips_ = 0;
     uint64_t stepReads_ = 0;
