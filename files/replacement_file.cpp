@@ -1,47 +1,15 @@
 #include "files/replacement_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
 
-namespace {
-
-// Random letters that make the new file's name unique; an existing entry of
-// the same name makes the creation try other letters, at most this often.
-constexpr int kNameLetters = 8;
-constexpr int kNameTries = 64;
-// The target's own name stays in the new file's name, cut to this length so
-// that the whole stays within the 255 bytes a file name may have.
-constexpr size_t kKeptNameLength = 200;
-
-// ".<target name>.<letters>" in the target's folder: hidden, and telling
-// whose copy it is should it ever be left behind.
-std::string TemporaryName(const std::string& target, std::random_device& random) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const size_t slash = target.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    std::string name = target.substr(0, nameStart) + "." + target.substr(nameStart, kKeptNameLength) + ".";
-    for (int i = 0; i < kNameLetters; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    return name;
-}
-
-}  // namespace
+#include "files/temporary_file_beside.h"
 
 ReplacementFile::ReplacementFile(const std::string& target) : target_(target) {
-    std::random_device random;
-    for (int tries = 0; tries < kNameTries && descriptor_ < 0; ++tries) {
-        temporary_ = TemporaryName(target, random);
-        // Exclusive creation: never an existing file, nor one a link points at.
-        descriptor_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor_ < 0 && errno != EEXIST) break;
-    }
-    if (descriptor_ < 0) {
-        temporary_.clear();
-        failed_ = true;
-    }
+    descriptor_ = CreateTemporaryFileBeside(target, temporary_);
+    if (descriptor_ < 0) failed_ = true;
 }
 
 ReplacementFile::~ReplacementFile() {
