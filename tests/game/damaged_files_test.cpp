@@ -284,15 +284,33 @@ TEST(DamagedFiles, AnotherGameSavingAtTheSameTime) {
     EXPECT_EQ(game_run::ReadFile(game.dir() / "7k_pa.lvl.new"), others);
 }
 
-// A level of the right length with every cell empty: no wall ends the worms'
-// rows, and the map's edge turns them as a wall would.
-TEST(DamagedFiles, LevelWithoutWallsKeepsTheWormsOnTheMap) {
-    GameRun game;
-    std::ofstream(game.dir() / "7k1.lvl", std::ios::binary) << std::string(130, '\xFF');
-
-    EXPECT_EQ(game.run("open_level.input", 60), 0) << game.output();
-    EXPECT_THAT(game.errors(), testing::Not(HasSubstr("runtime error")));
-    EXPECT_THAT(game.output(), HasSubstr("\nexit\n"));
+// Levels of the right length without walls at the map's edges: every cell
+// empty, where the worms walk to the edges of their rows; and a floor that
+// runs to the right edge, reached by a ladder, where the hero jumps past it.
+// The map's edge stops both as a wall does.
+TEST(DamagedFiles, LevelsWithoutWallsAtTheEdges) {
+    constexpr int kColumns = 13;
+    std::string ledge(130, '\xFF');
+    for (int row = 4; row < 10; ++row) ledge[kColumns * row + 1] = 4;           // a ladder
+    for (int column = 2; column < kColumns; ++column) ledge[kColumns * 5 + column] = 0;  // a floor
+    // Walls that end the worms' rows.
+    for (const int cell : {kColumns * 2, kColumns * 2 + 12, kColumns * 8 + 12}) ledge[cell] = 0;
+    const struct {
+        const char* name;
+        std::string level;
+        const char* script;
+    } cases[] = {
+        {"every cell empty", std::string(130, '\xFF'), "open_level.input"},
+        {"a floor to the right edge", ledge, "edge_jump.input"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun game;
+        std::ofstream(game.dir() / "7k1.lvl", std::ios::binary) << c.level;
+        EXPECT_EQ(game.run(c.script, 60), 0) << game.output();
+        EXPECT_THAT(game.errors(), testing::Not(HasSubstr("runtime error")));
+        EXPECT_THAT(game.output(), HasSubstr("\nexit\n"));
+    }
 }
 
 }  // namespace
