@@ -30,6 +30,7 @@ double MapCell(double column, double row) {
     if (column < 0 || column >= kMapColumns || row < 0 || row >= kMapRows) return kEdgeKind;
     return Element(TileMap, column, row);
 }
+
 TileKind& KindOf(double cell) { return Element(TileKinds, cell); }
 
 // One climbing step, dy -1 (up) or 1 (down): kept only when the cell at the
