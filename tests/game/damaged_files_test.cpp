@@ -216,7 +216,8 @@ std::vector<std::string> RunOutputs(const std::string& script) {
     _exit(status);
 }
 
-const std::string kNewRecordTable =
+// A table whose last entry one apple's 5 points beat.
+const std::string kTableAnAppleEnters =
     Record(1, "Tavik.....", 350) + Record(1, "Oryn......", 315) + Record(1, "Brema.....", 3);
 
 // A card locked by its switch, or full: a game that won no place goes on to
@@ -242,12 +243,12 @@ TEST(DamagedFiles, ACardThatCannotBeWritten) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.placeWon ? ", a place won" : ", no place won"));
         GameRun game;
-        if (c.placeWon) std::ofstream(game.dir() / "7k_pa.lvl", std::ios::binary) << kNewRecordTable;
+        if (c.placeWon) std::ofstream(game.dir() / "7k_pa.lvl", std::ios::binary) << kTableAnAppleEnters;
         const std::string table = game_run::ReadFile(game.dir() / "7k_pa.lvl");
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            RunFromCard(game, c.card, c.placeWon ? "new_record.input" : "deaths_game_over.input");
+            RunFromCard(game, c.card, "apple_then_quit.input");
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -260,8 +261,8 @@ TEST(DamagedFiles, ACardThatCannotBeWritten) {
         EXPECT_EQ(game_run::ReadFile(game.dir() / "card_table"), table);
         EXPECT_EQ(game_run::ReadFile(game.dir() / "card_after.txt"), game_run::ReadFile(game.dir() / "card_before.txt"));
         if (!c.placeWon) {
-            EXPECT_EQ(Match(game.frame("game_over.png"), GamePicture("7k_gameover.png"), 0, 33), 1.0);
-            EXPECT_GT(Match(game.frame("menu_again.png"), GamePicture("7k_menuscr.png"), 0, 0), 0.8);
+            EXPECT_EQ(Match(game.frame("apple_game_over.png"), GamePicture("7k_gameover.png"), 0, 33), 1.0);
+            EXPECT_GT(Match(game.frame("apple_menu.png"), GamePicture("7k_menuscr.png"), 0, 0), 0.8);
         }
     }
 }
@@ -273,14 +274,14 @@ TEST(DamagedFiles, ACardThatCannotBeWritten) {
 // its table whole.
 TEST(DamagedFiles, AnotherGameSavingAtTheSameTime) {
     GameRun game;
-    std::ofstream(game.dir() / "7k_pa.lvl", std::ios::binary) << kNewRecordTable;
+    std::ofstream(game.dir() / "7k_pa.lvl", std::ios::binary) << kTableAnAppleEnters;
     const std::string others =
         Record(3, "Other.....", 400) + Record(1, "Tavik.....", 350) + Record(1, "Oryn......", 315);
     std::ofstream(game.dir() / "7k_pa.lvl.new", std::ios::binary) << others;
 
-    ASSERT_EQ(game.run("new_record.input"), 0) << game.output();
+    ASSERT_EQ(game.run("apple_then_quit.input"), 0) << game.output();
     EXPECT_EQ(game_run::ReadFile(game.dir() / "7k_pa.lvl"),
-              Record(1, "Tavik.....", 350) + Record(1, "Oryn......", 315) + Record(0, "Ab........", 5));
+              Record(1, "Tavik.....", 350) + Record(1, "Oryn......", 315) + Record(0, "..........", 5));
     EXPECT_EQ(game_run::ReadFile(game.dir() / "7k_pa.lvl.new"), others);
 }
 
