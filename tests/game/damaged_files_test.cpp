@@ -225,7 +225,8 @@ const std::string kTableAnAppleEnters =
 // cannot be saved ends the game with the cause. The table stays as it was,
 // and nothing is left on the card.
 TEST(DamagedFiles, ACardThatCannotBeWritten) {
-    const std::string ending = "vo2v7k: runtime error 3 (file read, write or open failed) while writing 7k_pa.lvl: ";
+    const std::string ending =
+        "vo2v7k: runtime error 3 (file read, write or open failed) while writing 7k_pa.lvl: ";
     const struct {
         Card card;
         const char* name;
@@ -247,9 +248,7 @@ TEST(DamagedFiles, ACardThatCannotBeWritten) {
         const std::string table = game_run::ReadFile(game.dir() / "7k_pa.lvl");
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            RunFromCard(game, c.card, "apple_then_quit.input");
-        }
+        if (child == 0) RunFromCard(game, c.card, "apple_then_quit.input");
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
@@ -259,7 +258,8 @@ TEST(DamagedFiles, ACardThatCannotBeWritten) {
         EXPECT_EQ(WEXITSTATUS(status), c.status) << game.output();
         EXPECT_THAT(game.errors(), HasSubstr(c.line));
         EXPECT_EQ(game_run::ReadFile(game.dir() / "card_table"), table);
-        EXPECT_EQ(game_run::ReadFile(game.dir() / "card_after.txt"), game_run::ReadFile(game.dir() / "card_before.txt"));
+        EXPECT_EQ(game_run::ReadFile(game.dir() / "card_after.txt"),
+                  game_run::ReadFile(game.dir() / "card_before.txt"));
         if (!c.placeWon) {
             EXPECT_EQ(Match(game.frame("apple_game_over.png"), GamePicture("7k_gameover.png"), 0, 33), 1.0);
             EXPECT_GT(Match(game.frame("apple_menu.png"), GamePicture("7k_menuscr.png"), 0, 0), 0.8);
@@ -278,11 +278,13 @@ TEST(DamagedFiles, AnotherGameSavingAtTheSameTime) {
     const std::string others =
         Record(3, "Other.....", 400) + Record(1, "Tavik.....", 350) + Record(1, "Oryn......", 315);
     std::ofstream(game.dir() / "7k_pa.lvl.new", std::ios::binary) << others;
+    const auto files = game_run::DataFileNames(game.dir());
 
     ASSERT_EQ(game.run("apple_then_quit.input"), 0) << game.output();
     EXPECT_EQ(game_run::ReadFile(game.dir() / "7k_pa.lvl"),
               Record(1, "Tavik.....", 350) + Record(1, "Oryn......", 315) + Record(0, "..........", 5));
     EXPECT_EQ(game_run::ReadFile(game.dir() / "7k_pa.lvl.new"), others);
+    EXPECT_EQ(game_run::DataFileNames(game.dir()), files);
 }
 
 // Levels of the right length without walls at the map's edges: every cell
@@ -292,9 +294,10 @@ TEST(DamagedFiles, AnotherGameSavingAtTheSameTime) {
 TEST(DamagedFiles, LevelsWithoutWallsAtTheEdges) {
     constexpr int kColumns = 13;
     std::string ledge(130, '\xFF');
-    for (int row = 4; row < 10; ++row) ledge[kColumns * row + 1] = 4;           // a ladder
-    for (int column = 2; column < kColumns; ++column) ledge[kColumns * 5 + column] = 0;  // a floor
-    // Walls that end the worms' rows.
+    // A ladder up from the hero's start, a floor from it to the right edge,
+    // and walls that end the worms' rows.
+    for (int row = 4; row < 10; ++row) ledge[kColumns * row + 1] = 4;
+    for (int column = 2; column < kColumns; ++column) ledge[kColumns * 5 + column] = 0;
     for (const int cell : {kColumns * 2, kColumns * 2 + 12, kColumns * 8 + 12}) ledge[cell] = 0;
     const struct {
         const char* name;

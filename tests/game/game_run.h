@@ -40,8 +40,9 @@ inline std::set<std::string> DataFileNames(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (name == "out.txt" || name == "errors.txt" || name == "root" || entry.path().extension() == ".png") continue;
-        names.insert(name);
+        const bool runsOwn = name == "out.txt" || name == "errors.txt" || name == "root" ||
+                             entry.path().extension() == ".png";
+        if (!runsOwn) names.insert(name);
     }
     return names;
 }
