@@ -2,6 +2,7 @@
 
 #include "game/game_elements.h"
 #include "game/game_globals.h"
+#include "game/game_levels.h"
 #include "game/game_screens.h"
 #include "game/qrn_keys.h"
 
@@ -21,7 +22,15 @@ constexpr double kFacingLeft = 9;
 constexpr double kFacingUp = 13;
 constexpr double kAnimStep = 0.2;
 
-double& MapCell(double column, double row) { return Element(TileMap, column, row); }
+// A wall or floor: what the hero finds past the map's edge, where a level
+// without walls at its edges would let it jump.
+constexpr double kEdgeKind = 1;
+
+double MapCell(double column, double row) {
+    if (column < 0 || column >= kMapColumns || row < 0 || row >= kMapRows) return kEdgeKind;
+    return Element(TileMap, column, row);
+}
+
 TileKind& KindOf(double cell) { return Element(TileKinds, cell); }
 
 // One climbing step, dy -1 (up) or 1 (down): kept only when the cell at the

@@ -2,15 +2,20 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/error_state.h"
 #include "core/file_warning.h"
+#include "core/number_conversion.h"
 #include "core/string_functions.h"
 #include "core/string_operators.h"
 #include "files/channel_commands.h"
+#include "files/fopen_case.h"
+#include "files/temporary_file_beside.h"
 #include "game/game_elements.h"
 #include "game/game_globals.h"
 #include "game/game_keys.h"
@@ -25,9 +30,6 @@
 namespace {
 
 const char* const kScoreFile = "7k_pa.lvl";
-// The table is written here first and then renamed over the old file, so an
-// interrupted save leaves the old table whole.
-const char* const kScoreFileNew = "7k_pa.lvl.new";
 constexpr int kEntryCount = 3;
 constexpr double kNameLength = 10;
 
@@ -56,27 +58,70 @@ DynString TenCharacterName(const DynString& name) {
     return MID_S(name + QrnRepeat_S(".", kNameLength + 1), 0, kNameLength);
 }
 
-// Makes the bytes written on a channel durable before the file replaces
-// another; false when they could not be written.
-bool FlushChannel(double channel) {
-    FILE* file = FileChannelTable[static_cast<int>(channel)].file;
-    return file != nullptr && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+// The file's bytes: per entry the level and the score as the low 16 bits of
+// their unsigned integer part, little-endian, around the ten-byte name.
+std::string TableBytes(const HighScoreEntry (&entries)[kEntryCount]) {
+    std::string bytes;
+    const auto appendWord = [&bytes](double value) {
+        const uint32_t word = TruncateToUnsigned(value);
+        bytes += static_cast<char>(word & 0xFF);
+        bytes += static_cast<char>((word >> 8) & 0xFF);
+    };
+    for (const HighScoreEntry& entry : entries) {
+        appendWord(entry.level);
+        const DynString name = TenCharacterName(entry.name);
+        bytes.append(name.cStr(), name.getLength());
+        appendWord(entry.score);
+    }
+    return bytes;
 }
 
-void WriteTable(const HighScoreEntry (&entries)[kEntryCount]) {
-    OPENFILE(1, kScoreFileNew, 0);
-    for (const HighScoreEntry& entry : entries) {
-        WRITEWORD(1, entry.level);
-        WRITESTRING(1, TenCharacterName(entry.name));
-        WRITEWORD(1, entry.score);
-    }
-    const bool written = FlushChannel(1);
+// Writes the table to a new file of its own beside the old one, makes it
+// durable and renames it over the old one: an interrupted save leaves the old
+// table or the new one whole, and another game saving in the same folder
+// never writes into this one's new file. 0, or the errno of the step that
+// failed, the old table then left as it was.
+int ReplaceTableFile(const HighScoreEntry (&entries)[kEntryCount]) {
+    // The table's writers leave channel 1 closed, as its readers do.
     CLOSEFILE(1);
-    if (!written || std::rename(kScoreFileNew, kScoreFile) != 0) {
-        std::printf("can't write to file: %s\n", kScoreFile);
-        std::remove(kScoreFileNew);
-        FailWithError(kErrorFile, (std::string("while writing ") + kScoreFile).c_str());
+    const std::string target = MatchCase(kScoreFile);
+    std::string temporary;
+    const int descriptor = CreateTemporaryFileBeside(target, temporary);
+    if (descriptor < 0) return errno;
+    const std::string bytes = TableBytes(entries);
+    int error = 0;
+    for (size_t done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (written > 0) done += size_t(written);
+        else if (written == 0) error = EIO;
+        else if (errno != EINTR) error = errno;
     }
+    if (error == 0 && fsync(descriptor) != 0) error = errno;
+    // Some file systems report a failed write only at the close.
+    if (::close(descriptor) != 0 && error == 0) error = errno;
+    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) ::unlink(temporary.c_str());
+    return error;
+}
+
+// What a save that failed does: end the program with the file error, or, when
+// the save held nothing new, say so and let the game go on.
+enum class OnFailure { End, Warn };
+
+// Saves the table; a failure names its cause.
+void WriteTable(const HighScoreEntry (&entries)[kEntryCount], OnFailure onFailure = OnFailure::End) {
+    const int error = ReplaceTableFile(entries);
+    if (error == 0) return;
+    std::printf("can't write to file: %s\n", kScoreFile);
+    if (onFailure == OnFailure::Warn) {
+        WarnAboutFile(kScoreFile, "cannot write the table back: %s; it stays as it was", std::strerror(error));
+        return;
+    }
+    FailWithError(kErrorFile, (std::string("while writing ") + kScoreFile + ": " + std::strerror(error)).c_str());
+}
+
+void CopyTable(HighScoreEntry (&entries)[kEntryCount]) {
+    for (int i = 0; i < kEntryCount; ++i) entries[i] = Element(HighScores, i);
 }
 
 void PrintScoreLine(int place) {
@@ -102,7 +147,7 @@ void LoadHighScores() {
 
 void SaveHighScores() {
     HighScoreEntry entries[kEntryCount];
-    for (int i = 0; i < kEntryCount; ++i) entries[i] = Element(HighScores, i);
+    CopyTable(entries);
     WriteTable(entries);
 }
 
@@ -154,6 +199,13 @@ void CheckHighScore() {
         entry.score = Score;
         entry.level = Level;
         entry.name = TenCharacterName(name);
+        SaveHighScores();
+        return;
     }
-    SaveHighScores();
+    // No place won: the table is written back as it was read, in the form
+    // the game writes it. A card that cannot be written, locked or full,
+    // loses nothing by that, and the game goes on.
+    HighScoreEntry entries[kEntryCount];
+    CopyTable(entries);
+    WriteTable(entries, OnFailure::Warn);
 }

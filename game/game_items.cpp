@@ -4,6 +4,7 @@
 #include "game/game_elements.h"
 #include "game/game_globals.h"
 #include "game/game_hero.h"
+#include "game/game_levels.h"
 #include "graphics/drawing_commands.h"
 
 namespace {
@@ -29,7 +30,13 @@ bool HeroPicksUp(double x, double y, double w, double h) {
     return BOXOVERLAP(HeroX - 2, HeroY, 4, 4, x, y, w, h) != 0;
 }
 
-double& MapCell(double column, double row) { return Element(TileMap, column, row); }
+// Whether a worm walks on where pixel x of the row lies: in open space, and
+// not past the map's edge, which stops a worm as a wall does.
+bool WormMayEnter(double x, double row) {
+    const double w = Element(TileKinds, 0).width;
+    if (x < 0 || x >= kMapColumns * w) return false;
+    return Element(TileKinds, Element(TileMap, WholePart(x / w), row)).open != 0;
+}
 
 }  // namespace
 
@@ -86,13 +93,12 @@ void MoveWorms() {
         if (worm.active != 1) continue;
         worm.x = worm.sprite == kWormRightSprite ? worm.x + 1 : worm.x - 1;
         const double row = worm.y / w;
-        const double leftColumn = WholePart(worm.x / w);
-        const double rightColumn = WholePart((worm.x + kWormWidth) / w);
         Animate(worm.frame, 0.3, 2.9);
+        // The left edge, or the pixel just right of the right edge.
         if (worm.sprite != kWormRightSprite) {
-            if (Element(TileKinds, MapCell(leftColumn, row)).open == 0) worm.sprite = kWormRightSprite;
+            if (!WormMayEnter(worm.x, row)) worm.sprite = kWormRightSprite;
         } else {
-            if (Element(TileKinds, MapCell(rightColumn, row)).open == 0) worm.sprite = kWormLeftSprite;
+            if (!WormMayEnter(worm.x + kWormWidth, row)) worm.sprite = kWormLeftSprite;
         }
     }
 }

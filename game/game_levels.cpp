@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kColumns = 13;
-constexpr int kRows = 10;
 constexpr int kItemCount = 6;  // apples 0..4, the key 5
 constexpr int kWormCount = 5;
 constexpr int kTileKindCount = 7;
@@ -96,8 +94,8 @@ void SetupLevel() {
 
 void LoadLevelMap(const DynString& fileName) {
     OPENFILE(1, fileName, 1);
-    for (int row = 0; row < kRows; ++row) {
-        for (int column = 0; column < kColumns; ++column) {
+    for (int row = 0; row < kMapRows; ++row) {
+        for (int column = 0; column < kMapColumns; ++column) {
             double b = 0;
             READBYTE(1, b);
             Element(TileMap, column, row) = b == 255 ? 0 : b + 1;
@@ -107,13 +105,13 @@ void LoadLevelMap(const DynString& fileName) {
     // A byte that names no tile kind would end the program with error 9 at
     // the first drawing of the map, which comes before any frame is shown:
     // it ends here instead, naming the file.
-    for (int row = 0; row < kRows; ++row) {
-        for (int column = 0; column < kColumns; ++column) {
+    for (int row = 0; row < kMapRows; ++row) {
+        for (int column = 0; column < kMapColumns; ++column) {
             const double v = Element(TileMap, column, row);
             if (v >= 0 && v < kTileKindCount) continue;
             char doing[320];
             std::snprintf(doing, sizeof doing, "while reading %s: byte %d is %g, which names no tile kind",
-                          fileName.cStr(), row * kColumns + column, v - 1);
+                          fileName.cStr(), row * kMapColumns + column, v - 1);
             FailWithError(kErrorArrayIndex, doing);
             return;
         }
@@ -121,8 +119,8 @@ void LoadLevelMap(const DynString& fileName) {
 }
 
 void DrawLevelMap() {
-    for (int row = 0; row < kRows; ++row) {
-        for (int column = 0; column < kColumns; ++column) {
+    for (int row = 0; row < kMapRows; ++row) {
+        for (int column = 0; column < kMapColumns; ++column) {
             const double v = Element(TileMap, column, row);
             if (v != 0) DRAWSPRITE(Element(TileKinds, v).sprite, column * TileSize, row * TileSize);
         }

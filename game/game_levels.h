@@ -6,6 +6,9 @@
 
 // The levels of the game, played 0..7 as Level and 1..8 as shown.
 constexpr int kLevelCount = 8;
+// The tile map's columns and rows.
+constexpr int kMapColumns = 13;
+constexpr int kMapRows = 10;
 
 // Fills TileKinds[0..6].
 void InitTileKinds();

@@ -49,7 +49,7 @@ void LoadGame() {
     MenuChoice = 0;
     JumpLatch = 0;
     TileKinds.dim(7);
-    TileMap.dim(13, 10);
+    TileMap.dim(kMapColumns, kMapRows);
     Items.dim(6);
     Worms.dim(5);
     Sparks.dim(5);

@@ -76,6 +76,7 @@ TEST(GamePlay, LevelOnePlayedToTheDoor) {
 TEST(GamePlay, DeathsByWormsEndTheGame) {
     GameRun game;
     const std::string table = game_run::ReadFile(game.dir() / "7k_pa.lvl");
+    const auto files = game_run::DataFileNames(game.dir());
     ASSERT_EQ(game.run("deaths_game_over.input"), 0) << game.output();
 
     EXPECT_TRUE(HudShows(game.frame("dying.png"), "5", "3", "0"));
@@ -86,7 +87,7 @@ TEST(GamePlay, DeathsByWormsEndTheGame) {
     EXPECT_GT(Match(game.frame("menu_again.png"), GamePicture("7k_menuscr.png"), 0, 0), 0.8);
     // Five points enter no table: the file is written back as it was.
     EXPECT_EQ(game_run::ReadFile(game.dir() / "7k_pa.lvl"), table);
-    EXPECT_FALSE(game_run::fs::exists(game.dir() / "7k_pa.lvl.new"));
+    EXPECT_EQ(game_run::DataFileNames(game.dir()), files);
 }
 
 TEST(GamePlay, PauseMenuResumesAndQuits) {
@@ -115,15 +116,7 @@ TEST(GamePlay, PauseMenuResumesAndQuits) {
 
 namespace {
 
-std::string Record(int level, const std::string& name, int score) {
-    std::string bytes;
-    bytes += static_cast<char>(level & 0xFF);
-    bytes += static_cast<char>(level >> 8);
-    bytes += name;
-    bytes += static_cast<char>(score & 0xFF);
-    bytes += static_cast<char>(score >> 8);
-    return bytes;
-}
+using game_run::Record;
 
 TEST(GamePlay, NewRecordEnteredSavedAndShownOnTheNextStart) {
     GameRun game;
@@ -132,6 +125,7 @@ TEST(GamePlay, NewRecordEnteredSavedAndShownOnTheNextStart) {
                                Record(1, "Oryn......", 315) + Record(1, "Brema.....", 3);
     ASSERT_EQ(before.size(), 42u);
     std::ofstream(game.dir() / "7k_pa.lvl", std::ios::binary) << before;
+    const auto files = game_run::DataFileNames(game.dir());
 
     ASSERT_EQ(game.run("new_record.input"), 0) << game.output();
     // "Ab" typed on the keyboard is stored as ten bytes padded with dots; the
@@ -139,7 +133,7 @@ TEST(GamePlay, NewRecordEnteredSavedAndShownOnTheNextStart) {
     const std::string name = "Ab........";
     const std::string after = game_run::ReadFile(game.dir() / "7k_pa.lvl");
     EXPECT_EQ(after, Record(1, "Tav.......", 350) + Record(1, "Oryn......", 315) + Record(0, name, 5));
-    EXPECT_FALSE(game_run::fs::exists(game.dir() / "7k_pa.lvl.new"));
+    EXPECT_EQ(game_run::DataFileNames(game.dir()), files);
     EXPECT_TRUE(ShowsText(game.frame("new_table.png"), "3 " + name + " - 00005", 30, 190, 2, 2, 0x0000FF));
 
     // The next start reads the saved table.

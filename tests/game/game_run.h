@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,31 @@ inline std::string ReadFile(const fs::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The names in the folder but for what a run itself writes there (its
+// output, its captures and the simulated hand-held's root): a file the game
+// left behind shows among them.
+inline std::set<std::string> DataFileNames(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const bool runsOwn = name == "out.txt" || name == "errors.txt" || name == "root" ||
+                             entry.path().extension() == ".png";
+        if (!runsOwn) names.insert(name);
+    }
+    return names;
+}
+
+// A record of the score table: the level, the ten-byte name and the score.
+inline std::string Record(int level, const std::string& name, int score) {
+    std::string bytes;
+    bytes += static_cast<char>(level & 0xFF);
+    bytes += static_cast<char>(level >> 8);
+    bytes += name;
+    bytes += static_cast<char>(score & 0xFF);
+    bytes += static_cast<char>(score >> 8);
+    return bytes;
 }
 
 // A picture as RGB565 pixels with an opacity mask, as the device stores it.
