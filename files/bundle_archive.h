@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/dyn_string.h"
 
@@ -35,6 +36,15 @@ public:
 
 private:
     void removeTempFile();
+    // Says on standard error, the first time only, that the archive cannot
+    // be used and why; then names the file that is therefore not found.
+    void reportTrouble(const char* name, const char* trouble, const std::string& cause);
+    // Names a file that is not found because the archive cannot be used.
+    void reportMissing(const char* name) const;
+
+    // What makes the archive unusable ("cannot be read", "cannot be
+    // unpacked") once it has been said; empty until then and after a reset.
+    const char* trouble_ = "";
 };
 
 // The archive every loader consults, and the second one USEBUNDLE names.
