@@ -148,18 +148,21 @@ void BundleArchive::removeTempFile() {
 }
 
 void BundleArchive::reportTrouble(const char* name, const char* trouble, const std::string& cause) {
+    if (quiet_) return;
     if (*trouble_ == '\0') WarnAboutFile(path, "the resource archive %s: %s", trouble, cause.c_str());
     trouble_ = trouble;
     reportMissing(name);
 }
 
 void BundleArchive::reportMissing(const char* name) const {
-    if (*trouble_ != '\0') WarnAboutFile(name, "not on disk, and the resource archive %s %s", path, trouble_);
+    if (quiet_ || *trouble_ == '\0') return;
+    WarnAboutFile(name, "not on disk, and the resource archive %s %s", path, trouble_);
 }
 
 void BundleArchive::reset(const char* newPath) {
     enabled = 1;
     trouble_ = "";
+    quiet_ = false;
     removeTempFile();
     path[0] = '\0';
     if (newPath) {
@@ -253,8 +256,10 @@ int BundleArchive::resolve(const char* name, char* outPath, size_t outSize) {
 void CreateArchives(const char* path) {
     PrimaryArchive = new BundleArchive;
     PrimaryArchive->reset(path);
+    PrimaryArchive->keepQuiet();
     SecondaryArchive = new BundleArchive;
     SecondaryArchive->reset(path);
+    SecondaryArchive->keepQuiet();
 }
 
 void ReleaseArchive(BundleArchive*& archive) {

@@ -29,6 +29,10 @@ public:
     // Switches the archive on again with a new path (cut to 1023 characters),
     // removing the last temporary file.
     void reset(const char* newPath);
+    // Keeps standard error free of the archive's troubles until the next
+    // reset: the start-up points the archives at the program's own folder,
+    // which stands for no archive at all.
+    void keepQuiet() { quiet_ = true; }
 
     uint8_t enabled = 1;
     char path[kPathSize] = {};
@@ -45,6 +49,7 @@ private:
     // What makes the archive unusable ("cannot be read", "cannot be
     // unpacked") once it has been said; empty until then and after a reset.
     const char* trouble_ = "";
+    bool quiet_ = false;
 };
 
 // The archive every loader consults, and the second one USEBUNDLE names.
