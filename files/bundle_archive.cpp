@@ -55,9 +55,6 @@ struct Entry {
 
 enum class Lookup { Found, NotFound, Damaged };
 
-// The system's reason for the last failure, or `otherwise` when it gave none.
-std::string SystemCause(const char* otherwise) { return errno != 0 ? std::strerror(errno) : otherwise; }
-
 // Reads the file's length and its footer's directory offset; empty, or why
 // the file is no archive that can be read.
 std::string ReadFooter(FILE* archive, int64_t& fileLength, int32_t& directoryOffset) {

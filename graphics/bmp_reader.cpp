@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/file_warning.h"
 #include "files/fopen_case.h"
 #include "graphics/picture_file.h"
 #include "graphics/rgba_image.h"
@@ -146,7 +147,7 @@ BmpFailure ReadBmpFile(FILE* file, RgbaImage& image, int32_t key) {
     }
 
     long fileSize = PictureFileSize(file);
-    if (fileSize < 0) return Refused(BmpOutcome::Unreadable, std::strerror(errno));
+    if (fileSize < 0) return Refused(BmpOutcome::Unreadable, SystemCause("its length cannot be told"));
     if (header.pixelOffset > static_cast<uint64_t>(fileSize)) {
         return Refused(BmpOutcome::Damaged, "its pixel data would start past the end of the file");
     }
@@ -164,7 +165,7 @@ BmpFailure ReadBmpFile(FILE* file, RgbaImage& image, int32_t key) {
     int64_t bytesPerPixel = bits / 8;
     int64_t rowBytes = (bytesPerPixel * width + 3) & ~int64_t{3};
     long position = std::ftell(file);
-    if (position < 0) return Refused(BmpOutcome::Unreadable, std::strerror(errno));
+    if (position < 0) return Refused(BmpOutcome::Unreadable, SystemCause("its length cannot be told"));
     if (height > (fileSize - position) / rowBytes) {
         return Refused(BmpOutcome::Damaged, "the header gives " + SizeText(width, height) + ", more than the " +
                                                 std::to_string(fileSize - position) + " bytes after it hold");
@@ -202,11 +203,12 @@ BmpFailure ReadBmpFile(FILE* file, RgbaImage& image, int32_t key) {
 
 BmpOutcome ReadBmpPicture(RgbaImage& image, const char* file, int32_t key, std::string& cause) {
     BmpFailure failure;
+    errno = 0;
     if (FILE* f = fopen_case(file, "rb")) {
         failure = ReadBmpFile(f, image, key);
         std::fclose(f);
     } else {
-        failure = Refused(BmpOutcome::Unreadable, std::strerror(errno));
+        failure = Refused(BmpOutcome::Unreadable, SystemCause("it cannot be opened"));
     }
     if (failure.outcome != BmpOutcome::Read) image.release();
     cause = std::move(failure.cause);
