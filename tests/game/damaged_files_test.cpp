@@ -125,6 +125,10 @@ TEST(DamagedFiles, NameTheFontCannotDrawShowsBlank) {
     EXPECT_EQ(game_run::ReadFile(table), bytes);
 }
 
+// The bytes of a PNG file up to its pixel data: the signature, the header
+// chunk and the head of the pixel data's chunk.
+constexpr size_t kPngHead = 8 + 25 + 8;
+
 // A PNG file whose header gives other sizes, with the header's checksum
 // mended so that only the sizes are wrong.
 std::string WithPngSize(std::string png, uint32_t width, uint32_t height) {
@@ -157,12 +161,12 @@ TEST(DamagedFiles, APictureNoReaderTakesIsNamed) {
     } cases[] = {
         {"grafica/7k_tiles.png", "60000 x 60000 pixels",
          written([](const std::string& png) { return WithPngSize(png, 60000, 60000); }),
-         "vo2v7k: grafica/7k_tiles.png: PNG reader: the header gives 60000 x 60000 pixels, more than the 1299 "
-         "bytes after it can hold\n"},
-        // The signature, the header chunk, the pixel data's chunk head and
-        // 200 bytes of its 5950.
+         "vo2v7k: grafica/7k_tiles.png: PNG reader: the header gives 60000 x 60000 pixels, more than the " +
+             std::to_string(fs::file_size(game.dir() / "grafica/7k_tiles.png") - kPngHead) +
+             " bytes after it can hold\n"},
+        // 200 bytes of the pixel data's 5950.
         {"grafica/7k_initscr.png", "cut in its pixel data",
-         written([](const std::string& png) { return png.substr(0, 8 + 25 + 8 + 200); }),
+         written([](const std::string& png) { return png.substr(0, kPngHead + 200); }),
          "vo2v7k: grafica/7k_initscr.png: PNG reader: the header gives 320 x 240 pixels, more than the 200 bytes "
          "after it can hold\n"},
         {"smalfont.bmp", "random", damaged(Damage::Random), "vo2v7k: smalfont.bmp: BMP reader: not a BMP file\n"},
