@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 void WarnAboutFile(const char* file, const char* format, ...) {
     char text[768];
@@ -14,3 +15,5 @@ void WarnAboutFile(const char* file, const char* format, ...) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, file, text);
 }
+
+std::string SystemCause(const char* otherwise) { return errno != 0 ? std::strerror(errno) : otherwise; }

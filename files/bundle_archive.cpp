@@ -1,13 +1,16 @@
 #include "files/bundle_archive.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
+#include "core/file_warning.h"
 #include "files/bundle_codec.h"
 #include "files/file_channel.h"
 #include "files/fopen_case.h"
@@ -51,6 +54,24 @@ struct Entry {
 };
 
 enum class Lookup { Found, NotFound, Damaged };
+
+// Reads the file's length and its footer's directory offset; empty, or why
+// the file is no archive that can be read.
+std::string ReadFooter(FILE* archive, int64_t& fileLength, int32_t& directoryOffset) {
+    struct stat status;
+    if (fstat(fileno(archive), &status) == 0 && S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+    errno = 0;
+    fileLength = -1;
+    if (fseek(archive, 0, SEEK_END) == 0) fileLength = ftell(archive);
+    if (fileLength < 0) return SystemCause("its length cannot be told");
+    if (fileLength < kFooterSize) return "the file ends after " + std::to_string(fileLength) + " bytes";
+    char signature[3] = {};
+    if (fseek(archive, -kFooterSize, SEEK_END) != 0 || fread(signature, 1, 3, archive) != 3 ||
+        !ReadInt32(archive, directoryOffset))
+        return SystemCause("its footer cannot be read");
+    if (memcmp(signature, "bnX", 3) != 0) return "it does not end in an archive's signature";
+    return std::string();
+}
 
 // Walks the directory for the first entry equal to `key` ignoring case.
 // Every position is checked against the file's length before it is used.
@@ -101,15 +122,19 @@ bool Unpack(FILE* archive, const Entry& entry, BundleCodec& codec) {
 }
 
 // Writes the decoded bytes; a file that cannot be written whole is removed.
-bool WriteTempFile(const char* path, const BundleCodec& codec) {
+// Empty, or the system's reason it could not be written.
+std::string WriteTempFile(const char* path, const BundleCodec& codec) {
+    errno = 0;
     FILE* file = OpenForWriting(path);
-    if (!file) return false;
+    if (!file) return SystemCause("it cannot be opened");
     const size_t length = size_t(codec.outputLength);
     const bool written = fwrite(codec.output, 1, length, file) == length;
-    if (fclose(file) == 0 && written) return true;
+    std::string cause = written ? std::string() : SystemCause("it cannot be written");
+    if (fclose(file) == 0 && written) return std::string();
+    if (cause.empty()) cause = SystemCause("it cannot be closed");
     printf("can't write to file: %s\n", path);
     remove(path);
-    return false;
+    return cause;
 }
 
 }  // namespace
@@ -119,8 +144,22 @@ void BundleArchive::removeTempFile() {
     lastTempFile[0] = '\0';
 }
 
+void BundleArchive::reportTrouble(const char* name, const char* trouble, const std::string& cause) {
+    if (quiet_) return;
+    if (*trouble_ == '\0') WarnAboutFile(path, "the resource archive %s: %s", trouble, cause.c_str());
+    trouble_ = trouble;
+    reportMissing(name);
+}
+
+void BundleArchive::reportMissing(const char* name) const {
+    if (quiet_ || *trouble_ == '\0') return;
+    WarnAboutFile(name, "not on disk, and the resource archive %s %s", path, trouble_);
+}
+
 void BundleArchive::reset(const char* newPath) {
     enabled = 1;
+    trouble_ = "";
+    quiet_ = false;
     removeTempFile();
     path[0] = '\0';
     if (newPath) {
@@ -141,6 +180,7 @@ int BundleArchive::resolve(const char* name, char* outPath, size_t outSize) {
     }
     if (!enabled) {
         printf("can't open(0): %s\n", name);
+        reportMissing(name);
         return 0;
     }
     if (path[0] == '\0') {
@@ -148,21 +188,22 @@ int BundleArchive::resolve(const char* name, char* outPath, size_t outSize) {
         printf("can't open(2): %s\n", name);
         return 0;
     }
+    errno = 0;
     FilePtr archive(fopen_case(path, "rb"));
     if (!archive) {
+        const std::string cause = SystemCause("it cannot be opened");
         enabled = 0;
         printf("can't open(1): %s\n", name);
+        reportTrouble(name, "cannot be read", cause);
         return 0;
     }
 
     int64_t fileLength = -1;
-    if (fseek(archive.get(), 0, SEEK_END) == 0) fileLength = ftell(archive.get());
-    char signature[3] = {};
     int32_t directoryOffset = 0;
-    if (fileLength < kFooterSize || fseek(archive.get(), -kFooterSize, SEEK_END) != 0 ||
-        fread(signature, 1, 3, archive.get()) != 3 || memcmp(signature, "bnX", 3) != 0 ||
-        !ReadInt32(archive.get(), directoryOffset)) {
+    const std::string footerTrouble = ReadFooter(archive.get(), fileLength, directoryOffset);
+    if (!footerTrouble.empty()) {
         enabled = 0;
+        reportTrouble(name, "cannot be read", footerTrouble);
         return 0;
     }
 
@@ -181,6 +222,7 @@ int BundleArchive::resolve(const char* name, char* outPath, size_t outSize) {
     }
     if (lookup == Lookup::Damaged || !Unpack(archive.get(), entry, *codec)) {
         printf("damaged archive entry: %s\n", name);
+        WarnAboutFile(name, "the resource archive %s holds it damaged", path);
         outPath[0] = '\0';
         return 0;
     }
@@ -193,10 +235,13 @@ int BundleArchive::resolve(const char* name, char* outPath, size_t outSize) {
     const std::string tempPath = seam::DevicePath(tempName.c_str());
     if (tempPath.size() >= kPathSize || tempPath.size() >= outSize) {
         printf("can't write to file: %s\n", tempPath.c_str());
+        reportTrouble(name, "cannot be unpacked", tempPath + ": " + std::strerror(ENAMETOOLONG));
         outPath[0] = '\0';
         return 0;
     }
-    if (!WriteTempFile(tempPath.c_str(), *codec)) {
+    const std::string writeTrouble = WriteTempFile(tempPath.c_str(), *codec);
+    if (!writeTrouble.empty()) {
+        reportTrouble(name, "cannot be unpacked", tempPath + ": " + writeTrouble);
         outPath[0] = '\0';
         return 0;
     }
@@ -208,8 +253,10 @@ int BundleArchive::resolve(const char* name, char* outPath, size_t outSize) {
 void CreateArchives(const char* path) {
     PrimaryArchive = new BundleArchive;
     PrimaryArchive->reset(path);
+    PrimaryArchive->keepQuiet();
     SecondaryArchive = new BundleArchive;
     SecondaryArchive->reset(path);
+    SecondaryArchive->keepQuiet();
 }
 
 void ReleaseArchive(BundleArchive*& archive) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/dyn_string.h"
 
@@ -28,6 +29,10 @@ public:
     // Switches the archive on again with a new path (cut to 1023 characters),
     // removing the last temporary file.
     void reset(const char* newPath);
+    // Keeps standard error free of the archive's troubles until the next
+    // reset: the start-up points the archives at the program's own folder,
+    // which stands for no archive at all.
+    void keepQuiet() { quiet_ = true; }
 
     uint8_t enabled = 1;
     char path[kPathSize] = {};
@@ -35,6 +40,16 @@ public:
 
 private:
     void removeTempFile();
+    // Says on standard error, the first time only, that the archive cannot
+    // be used and why; then names the file that is therefore not found.
+    void reportTrouble(const char* name, const char* trouble, const std::string& cause);
+    // Names a file that is not found because the archive cannot be used.
+    void reportMissing(const char* name) const;
+
+    // What makes the archive unusable ("cannot be read", "cannot be
+    // unpacked") once it has been said; empty until then and after a reset.
+    const char* trouble_ = "";
+    bool quiet_ = false;
 };
 
 // The archive every loader consults, and the second one USEBUNDLE names.

@@ -33,7 +33,7 @@ int BitmapFont::fromImage(const RgbaImage& image) {
 int BitmapFont::loadFile(const char* file, int32_t key) {
     clear();
     RgbaImage image;
-    if (!image.readBmp(file, key) && !image.readPng(file, key)) return 0;
+    if (!image.readPicture(file, key)) return 0;
     return fromImage(image);
 }
 

@@ -1,15 +1,23 @@
 // The BMP reader of RgbaImage.
+#include "graphics/bmp_reader.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "core/file_warning.h"
 #include "files/fopen_case.h"
 #include "graphics/picture_file.h"
 #include "graphics/rgba_image.h"
 
 namespace {
 
-// Little-endian field reads that remember whether every read succeeded.
+// Little-endian field reads that remember whether every read succeeded, and
+// the system's reason when one failed on an error rather than at the end.
 class BmpInput {
 public:
     explicit BmpInput(FILE* file) : file_(file) {}
@@ -17,7 +25,7 @@ public:
     uint32_t u8() {
         int c = std::fgetc(file_);
         if (c == EOF) {
-            ok_ = false;
+            fail();
             return 0;
         }
         return static_cast<uint32_t>(c);
@@ -31,15 +39,37 @@ public:
         return lo | u16() << 16;
     }
     bool bytes(void* out, size_t count) {
-        if (count != 0 && std::fread(out, 1, count, file_) != count) ok_ = false;
+        if (count != 0 && std::fread(out, 1, count, file_) != count) fail();
         return ok_;
     }
     bool ok() const { return ok_; }
+    // 0 when every failed read met the end of the file.
+    int error() const { return error_; }
 
 private:
+    void fail() {
+        if (ok_ && std::ferror(file_)) error_ = errno;
+        ok_ = false;
+    }
+
     FILE* file_;
     bool ok_ = true;
+    int error_ = 0;
 };
+
+// Why a file was not read: the outcome and its cause.
+struct BmpFailure {
+    BmpOutcome outcome = BmpOutcome::Read;
+    std::string cause;
+};
+
+BmpFailure Refused(BmpOutcome outcome, std::string cause) { return {outcome, std::move(cause)}; }
+
+// A failed read: the system's reason, or the part of the file that ends early.
+BmpFailure ShortRead(const BmpInput& in, const char* part) {
+    if (in.error() != 0) return Refused(BmpOutcome::Unreadable, std::strerror(in.error()));
+    return Refused(BmpOutcome::Damaged, std::string("the file ends inside its ") + part);
+}
 
 struct BmpHeader {
     uint32_t pixelOffset = 0;
@@ -49,8 +79,11 @@ struct BmpHeader {
     uint32_t bitsPerPixel = 0;
 };
 
-bool ReadHeaders(BmpInput& in, BmpHeader& header) {
-    if (in.u8() != 'B' || !in.ok() || in.u8() != 'M' || !in.ok()) return false;
+BmpFailure ReadHeaders(BmpInput& in, BmpHeader& header) {
+    if (in.u8() != 'B' || !in.ok() || in.u8() != 'M' || !in.ok()) {
+        if (in.error() != 0) return ShortRead(in, "signature");
+        return Refused(BmpOutcome::NotBmp, "not a BMP file");
+    }
     in.u32();  // file size
     in.u16();  // reserved
     in.u16();
@@ -67,58 +100,82 @@ bool ReadHeaders(BmpInput& in, BmpHeader& header) {
         in.u16();  // planes
         header.bitsPerPixel = in.u16();
         for (int i = 0; i < 6; ++i) in.u32();  // compression .. colours important
-    } else {
-        return false;
+    } else if (in.ok()) {
+        return Refused(BmpOutcome::Damaged,
+                       "an info header of " + std::to_string(header.infoSize) + " bytes is not read");
     }
-    return in.ok();
+    if (!in.ok()) return ShortRead(in, "header");
+    return {};
 }
 
 // The palette as 4-byte entries B, G, R, x; empty when the file has none.
-bool ReadPalette(BmpInput& in, const BmpHeader& header, std::vector<uint8_t>& palette) {
-    if (header.pixelOffset < 55) return true;
+BmpFailure ReadPalette(BmpInput& in, const BmpHeader& header, std::vector<uint8_t>& palette) {
+    if (header.pixelOffset < 55) return {};
     size_t entries;
     if (header.infoSize == 12) {
-        if (header.bitsPerPixel > 8) return false;
+        if (header.bitsPerPixel > 8) {
+            return Refused(BmpOutcome::Damaged,
+                           "a palette for " + std::to_string(header.bitsPerPixel) + " bits per pixel");
+        }
         entries = size_t{1} << header.bitsPerPixel;
         palette.assign(entries * 4, 0);
         for (size_t i = 0; i < entries; ++i) {
-            if (!in.bytes(&palette[i * 4], 3)) return false;
+            if (!in.bytes(&palette[i * 4], 3)) return ShortRead(in, "palette");
         }
-        return true;
+        return {};
     }
     size_t bytes = header.pixelOffset - 54;
-    if (bytes > 256 * 4) return false;
+    if (bytes > 256 * 4) return Refused(BmpOutcome::Damaged, "a palette of more than 256 colours");
     palette.assign(bytes, 0);
-    if (!in.bytes(palette.data(), bytes)) return false;
+    if (!in.bytes(palette.data(), bytes)) return ShortRead(in, "palette");
     palette.resize(bytes / 4 * 4);
-    return true;
+    return {};
 }
 
-bool ReadBmpFile(FILE* file, RgbaImage& image, int32_t key) {
+std::string SizeText(int64_t width, int64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+BmpFailure ReadBmpFile(FILE* file, RgbaImage& image, int32_t key) {
     BmpInput in(file);
     BmpHeader header;
-    if (!ReadHeaders(in, header)) return false;
+    BmpFailure failure = ReadHeaders(in, header);
+    if (failure.outcome != BmpOutcome::Read) return failure;
     uint32_t bits = header.bitsPerPixel;
-    if (bits != 8 && bits != 24 && bits != 32) return false;
+    if (bits != 8 && bits != 24 && bits != 32) {
+        return Refused(BmpOutcome::Damaged, std::to_string(bits) + " bits per pixel are not read");
+    }
 
     long fileSize = PictureFileSize(file);
-    if (fileSize < 0 || header.pixelOffset > static_cast<uint64_t>(fileSize)) return false;
+    if (fileSize < 0) return Refused(BmpOutcome::Unreadable, SystemCause("its length cannot be told"));
+    if (header.pixelOffset > static_cast<uint64_t>(fileSize)) {
+        return Refused(BmpOutcome::Damaged, "its pixel data would start past the end of the file");
+    }
 
     std::vector<uint8_t> palette;
-    if (!ReadPalette(in, header, palette)) return false;
+    failure = ReadPalette(in, header, palette);
+    if (failure.outcome != BmpOutcome::Read) return failure;
     size_t paletteEntries = palette.size() / 4;
 
     int64_t width = header.width;
     int64_t height = std::llabs(header.height);
-    if (width <= 0 || height == 0) return false;
+    if (width <= 0 || height == 0) {
+        return Refused(BmpOutcome::Damaged, "the header gives " + SizeText(header.width, header.height));
+    }
     int64_t bytesPerPixel = bits / 8;
     int64_t rowBytes = (bytesPerPixel * width + 3) & ~int64_t{3};
     long position = std::ftell(file);
-    if (position < 0 || height > (fileSize - position) / rowBytes) return false;
+    if (position < 0) return Refused(BmpOutcome::Unreadable, SystemCause("its length cannot be told"));
+    if (height > (fileSize - position) / rowBytes) {
+        return Refused(BmpOutcome::Damaged, "the header gives " + SizeText(width, height) + ", more than the " +
+                                                std::to_string(fileSize - position) + " bytes after it hold");
+    }
 
     std::vector<uint8_t> rows(static_cast<size_t>(rowBytes * height));
-    if (!in.bytes(rows.data(), rows.size())) return false;
-    if (!image.resize(width, height)) return false;
+    if (!in.bytes(rows.data(), rows.size())) return ShortRead(in, "pixel data");
+    if (!image.resize(width, height)) {
+        return Refused(BmpOutcome::Damaged, SizeText(width, height) + " is too large a picture");
+    }
 
     for (int64_t y = 0; y < height; ++y) {
         const uint8_t* source = &rows[static_cast<size_t>((height - 1 - y) * rowBytes)];
@@ -126,7 +183,10 @@ bool ReadBmpFile(FILE* file, RgbaImage& image, int32_t key) {
         for (int64_t x = 0; x < width; ++x, target += 4, source += bytesPerPixel) {
             const uint8_t* bgr = source;
             if (bits == 8) {
-                if (*source >= paletteEntries) return false;
+                if (*source >= paletteEntries) {
+                    return Refused(BmpOutcome::Damaged, "a pixel points past its palette of " +
+                                                            std::to_string(paletteEntries) + " colours");
+                }
                 bgr = &palette[*source * 4];
             }
             if (MatchesColourKey(bgr[2], bgr[1], bgr[0], key)) continue;  // stays 0, 0, 0, 0
@@ -136,15 +196,26 @@ bool ReadBmpFile(FILE* file, RgbaImage& image, int32_t key) {
             target[3] = 255;
         }
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
+BmpOutcome ReadBmpPicture(RgbaImage& image, const char* file, int32_t key, std::string& cause) {
+    BmpFailure failure;
+    errno = 0;
+    if (FILE* f = fopen_case(file, "rb")) {
+        failure = ReadBmpFile(f, image, key);
+        std::fclose(f);
+    } else {
+        failure = Refused(BmpOutcome::Unreadable, SystemCause("it cannot be opened"));
+    }
+    if (failure.outcome != BmpOutcome::Read) image.release();
+    cause = std::move(failure.cause);
+    return failure.outcome;
+}
+
 int RgbaImage::readBmp(const char* file, int32_t key) {
-    FILE* f = fopen_case(file, "rb");
-    bool ok = f != nullptr && ReadBmpFile(f, *this, key);
-    if (f != nullptr) std::fclose(f);
-    if (!ok) release();
-    return ok ? 1 : 0;
+    std::string cause;
+    return ReadBmpPicture(*this, file, key, cause) == BmpOutcome::Read ? 1 : 0;
 }

@@ -7,7 +7,7 @@ namespace {
 
 // Reads the picture; false when neither reader takes it or it is empty.
 bool ReadPicture(RgbaImage& picture, const char* path, int32_t key) {
-    if (picture.readBmp(path, key) == 0 && picture.readPng(path, key) == 0) return false;
+    if (picture.readPicture(path, key) == 0) return false;
     return picture.width != 0 && picture.height != 0 && picture.data != nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_warning.h"
 #include "files/fopen_case.h"
 #include "graphics/picture_file.h"
 #include "graphics/png_messages.h"
@@ -24,14 +25,18 @@ std::string PngFileName;
 constexpr uint64_t kMaxDeflateExpansion = 1032;
 
 // Whether the rest of the file can hold the picture's compressed rows at
-// all. A header that claims more is refused before any buffer is sized by
-// it; libpng would only fail on the missing data after the buffers were
-// taken.
-bool RestHoldsPicture(png_structp png, png_infop info, const PngStream& stream) {
-    const uint64_t bits = uint64_t{png_get_image_width(png, info)} * png_get_image_height(png, info) *
-                          png_get_channels(png, info) * png_get_bit_depth(png, info);
+// all. A header that claims more is refused, with a line like libpng's
+// naming the file, before any buffer is sized by it; libpng would only fail
+// on the missing data after the buffers were taken.
+bool RestHoldsPicture(png_structp png, png_infop info, const PngStream& stream, const char* file) {
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const uint64_t bits = uint64_t{width} * height * png_get_channels(png, info) * png_get_bit_depth(png, info);
     const long rest = stream.size - stream.consumed;
-    return rest > 0 && bits / 8 <= uint64_t(rest) * kMaxDeflateExpansion;
+    if (rest > 0 && bits / 8 <= uint64_t(rest) * kMaxDeflateExpansion) return true;
+    WarnAboutFile(file, "PNG reader: the header gives %u x %u pixels, more than the %ld bytes after it can hold",
+                  unsigned(width), unsigned(height), rest > 0 ? rest : 0L);
+    return false;
 }
 
 }  // namespace
@@ -80,7 +85,7 @@ int OpenPngReader(const char* file, int32_t* width, int32_t* height, int32_t* ro
     }
 
     png_read_info(PngRead, PngInfo);
-    if (!RestHoldsPicture(PngRead, PngInfo, *PngInput)) {
+    if (!RestHoldsPicture(PngRead, PngInfo, *PngInput, file)) {
         ClosePngReader();
         return 0;
     }
@@ -118,6 +123,7 @@ int OpenPngReader(const char* file, int32_t* width, int32_t* height, int32_t* ro
     png_uint_32 w = png_get_image_width(PngRead, PngInfo);
     png_uint_32 h = png_get_image_height(PngRead, PngInfo);
     if (!RgbaImage::isPictureSize(w, h)) {
+        WarnAboutFile(file, "PNG reader: %u x %u pixels is too large a picture", unsigned(w), unsigned(h));
         ClosePngReader();
         return 0;
     }

@@ -27,6 +27,12 @@ struct RgbaImage {
     // only. 1 on success; 0 and the picture unchanged otherwise.
     int readPng(const char* file, int32_t key);
 
+    // Reads a picture file as every loader does: as BMP and, when that fails,
+    // as PNG. When neither reads it, one line on standard error names the
+    // file, the reader that applies and the cause. 1 on success; 0 and an
+    // empty picture otherwise.
+    int readPicture(const char* file, int32_t key);
+
     // Makes the picture the built-in font: 16 × 8 cells of 8 × 8 pixels.
     void buildDefaultFont();
 

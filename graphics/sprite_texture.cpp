@@ -108,7 +108,7 @@ void SpriteTexture::fromImage(const RgbaImage& image, uint32_t key, const ImageR
 void SpriteTexture::loadFile(const char* file, int32_t key) {
     release();
     RgbaImage image;
-    if (image.readBmp(file, key) || image.readPng(file, key)) {
+    if (image.readPicture(file, key)) {
         fromImage(image, static_cast<uint32_t>(key), nullptr);
     }
 }

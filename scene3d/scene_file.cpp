@@ -52,7 +52,7 @@ int TextureNumber(IniFile& ini, int object, const char* suffix) {
 
 int32_t LoadSceneTexture(const char* path, int32_t colourKey) {
   RgbaImage image;
-  if (!image.readBmp(path, colourKey) && !image.readPng(path, colourKey)) return 0;
+  if (!image.readPicture(path, colourKey)) return 0;
   SpriteTexture texture;
   texture.fromImage(image, 0, nullptr);
   return texture.pixels != nullptr ? 1 : 0;

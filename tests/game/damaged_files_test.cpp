@@ -8,10 +8,12 @@
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -90,7 +92,7 @@ TEST(DamagedFiles, ThePlayerIsToldWhichFile) {
         {"grafica/7k_tiles.png", Damage::Empty, 0, "vo2v7k: grafica/7k_tiles.png: libpng error: Read Error\n"},
         {"grafica/7k_tiles.png", Damage::Half, 0, "vo2v7k: grafica/7k_tiles.png: libpng error: Read Error\n"},
         {"grafica/7k_tiles.png", Damage::Random, 0, "vo2v7k: grafica/7k_tiles.png: libpng error: Not a PNG file\n"},
-        {"grafica/7k_tiles.png", Damage::Folder, 0, "vo2v7k: grafica/7k_tiles.png: libpng error: Read Error\n"},
+        {"grafica/7k_tiles.png", Damage::Folder, 0, "vo2v7k: grafica/7k_tiles.png: Is a directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ", " + NameOf(c.damage));
@@ -263,6 +265,131 @@ TEST(DamagedFiles, ACardThatCannotBeWritten) {
         if (!c.placeWon) {
             EXPECT_EQ(Match(game.frame("apple_game_over.png"), GamePicture("7k_gameover.png"), 0, 33), 1.0);
             EXPECT_GT(Match(game.frame("apple_menu.png"), GamePicture("7k_menuscr.png"), 0, 0), 0.8);
+        }
+    }
+}
+
+// The bytes of a PNG file up to its pixel data: the signature, the header
+// chunk and the head of the pixel data's chunk.
+constexpr size_t kPngHead = 8 + 25 + 8;
+
+// A PNG file whose header gives other sizes, with the header's checksum
+// mended so that only the sizes are wrong.
+std::string WithPngSize(std::string png, uint32_t width, uint32_t height) {
+    auto put32 = [&png](size_t at, uint32_t value) {
+        for (int k = 0; k < 4; ++k) png[at + k] = static_cast<char>(value >> (24 - 8 * k));
+    };
+    put32(16, width);
+    put32(20, height);
+    put32(29, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
+    return png;
+}
+
+// A picture that no reader takes is named with the reader that applies and
+// why, on one line of standard error, and the game goes on without it.
+TEST(DamagedFiles, APictureNoReaderTakesIsNamed) {
+    GameRun game;
+    const auto damaged = [](Damage damage) {
+        return [damage](const fs::path& path, const std::string& original) { DamageFile(path, original, damage); };
+    };
+    const auto written = [](std::function<std::string(const std::string&)> change) {
+        return [change](const fs::path& path, const std::string& original) {
+            std::ofstream(path, std::ios::binary) << change(original);
+        };
+    };
+    const struct {
+        const char* file;
+        const char* label;
+        std::function<void(const fs::path&, const std::string&)> damage;
+        std::string line;
+    } cases[] = {
+        {"grafica/7k_tiles.png", "60000 x 60000 pixels",
+         written([](const std::string& png) { return WithPngSize(png, 60000, 60000); }),
+         "vo2v7k: grafica/7k_tiles.png: PNG reader: the header gives 60000 x 60000 pixels, more than the " +
+             std::to_string(fs::file_size(game.dir() / "grafica/7k_tiles.png") - kPngHead) +
+             " bytes after it can hold\n"},
+        // 200 bytes of the pixel data's 5950.
+        {"grafica/7k_initscr.png", "cut in its pixel data",
+         written([](const std::string& png) { return png.substr(0, kPngHead + 200); }),
+         "vo2v7k: grafica/7k_initscr.png: PNG reader: the header gives 320 x 240 pixels, more than the 200 bytes "
+         "after it can hold\n"},
+        {"smalfont.bmp", "random", damaged(Damage::Random), "vo2v7k: smalfont.bmp: BMP reader: not a BMP file\n"},
+        {"smalfont.bmp", "empty", damaged(Damage::Empty), "vo2v7k: smalfont.bmp: BMP reader: not a BMP file\n"},
+        {"smalfont.bmp", "half", damaged(Damage::Half),
+         "vo2v7k: smalfont.bmp: BMP reader: the header gives 128 x 80 pixels, more than the "},
+        {"smalfont.bmp", "folder", damaged(Damage::Folder), "vo2v7k: smalfont.bmp: Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ", " + c.label);
+        const fs::path path = game.dir() / c.file;
+        const std::string original = game_run::ReadFile(path);
+        ASSERT_FALSE(original.empty());
+        c.damage(path, original);
+        const int status = game.run("damaged_file.input", 30);
+        RestoreFile(path, original);
+
+        EXPECT_EQ(status, 0) << game.output();
+        EXPECT_THAT(game.errors(), HasSubstr(c.line));
+        EXPECT_THAT(game.errors(), testing::Not(HasSubstr("libpng"))) << "a reader that does not apply";
+        EXPECT_THAT(game.output(), HasSubstr("shutdown\n"));
+    }
+}
+
+// With no pictures beside the program they come from its resource archive;
+// when that cannot be read, or its files cannot be unpacked onto the card,
+// standard error says so once, with the cause, and names every picture not
+// loaded. The game goes on without them.
+TEST(DamagedFiles, TheArchiveThePicturesCannotComeFromIsNamed) {
+    GameRun game;
+    fs::remove_all(game.dir() / "grafica");
+    const fs::path archive = game.dir() / "VO2V_7KR.bnx";
+    const std::string original = game_run::ReadFile(fs::path(VO2V_BIN_DIR) / "VO2V_7KR.bnx");
+    ASSERT_FALSE(original.empty());
+    const fs::path card = game.dir() / "root/mnt/sd";
+    const std::string unreadable = "vo2v7k: VO2V_7KR.bnx: the resource archive cannot be read: ";
+    const struct {
+        const char* label;
+        std::function<void()> damage;
+        std::string archiveLine;  // empty: nothing names the archive
+        std::string pictureLine;
+    } cases[] = {
+        {"whole", [] {}, "", ""},
+        {"half", [&] { DamageFile(archive, original, Damage::Half); },
+         unreadable + "it does not end in an archive's signature\n", "cannot be read\n"},
+        {"empty", [&] { DamageFile(archive, original, Damage::Empty); },
+         unreadable + "the file ends after 0 bytes\n", "cannot be read\n"},
+        {"random", [&] { DamageFile(archive, original, Damage::Random); },
+         unreadable + "it does not end in an archive's signature\n", "cannot be read\n"},
+        {"folder", [&] { DamageFile(archive, original, Damage::Folder); }, unreadable + "Is a directory\n",
+         "cannot be read\n"},
+        // A file in place of the card's folder: nothing can be written there,
+        // whoever runs the game.
+        {"card not writable",
+         [&] {
+             fs::create_directories(card.parent_path());
+             std::ofstream(card) << "";
+         },
+         "vo2v7k: VO2V_7KR.bnx: the resource archive cannot be unpacked: root/mnt/sd/bnx", "cannot be unpacked\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        RestoreFile(archive, original);
+        fs::remove_all(game.dir() / "root");
+        c.damage();
+        const int status = game.run("damaged_file.input", 30);
+
+        EXPECT_EQ(status, 0) << game.output();
+        EXPECT_THAT(game.output(), HasSubstr("shutdown\n"));
+        const std::string errors = game.errors();
+        if (c.archiveLine.empty()) {
+            EXPECT_THAT(errors, testing::Not(HasSubstr("VO2V_7KR.bnx")));
+            continue;
+        }
+        EXPECT_THAT(errors, HasSubstr(c.archiveLine));
+        EXPECT_EQ(errors.find("vo2v7k: VO2V_7KR.bnx:"), errors.rfind("vo2v7k: VO2V_7KR.bnx:")) << "said once";
+        for (const char* picture : {"grafica/7k_tiles.png", "grafica/fa_giallo.png", "grafica/7k_initscr.png"}) {
+            EXPECT_THAT(errors, HasSubstr(std::string("vo2v7k: ") + picture +
+                                          ": not on disk, and the resource archive VO2V_7KR.bnx " + c.pictureLine));
         }
     }
 }
