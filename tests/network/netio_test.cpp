@@ -45,6 +45,14 @@ protected:
         return 0;
     }
 
+    // Sends what the socket holds back as the peer takes it, until nothing is
+    // left or the connection fails.
+    std::thread flushInBackground() {
+        return std::thread([this] {
+            while (netio::FlushWrites(socket_) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+
     RawPeer peer_{4096};
     netio::Socket socket_ = netio::kNoSocket;
 };
@@ -54,9 +62,7 @@ TEST_F(PacketConnection, WritesFrameEachMessageOnTheStream) {
         const std::vector<uint8_t> message = Message(size, 3);
         ASSERT_EQ(netio::Write(socket_, message.data(), static_cast<int>(size)), static_cast<int>(size));
         // What the small connection did not take at once goes out as it takes it.
-        std::thread flusher([&] {
-            while (netio::FlushWrites(socket_) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
+        std::thread flusher = flushInBackground();
         EXPECT_EQ(peer_.read(size + 4), Framed(message)) << size;
         flusher.join();
     }
@@ -152,9 +158,7 @@ TEST_F(PacketConnection, AConnectionKeptWhenBehindRefusesWhatItCannotHoldAndStay
 
     // Once the peer reads, every message that was taken arrives, in order,
     // none that was refused, and the connection takes writes again.
-    std::thread flusher([&] {
-        while (netio::FlushWrites(socket_) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    std::thread flusher = flushInBackground();
     std::vector<uint8_t> expected;
     for (int i = 0; i < written; ++i) {
         const std::vector<uint8_t> frame = Framed(Message(1000, static_cast<uint8_t>(i)));
@@ -164,9 +168,7 @@ TEST_F(PacketConnection, AConnectionKeptWhenBehindRefusesWhatItCannotHoldAndStay
     flusher.join();
     const std::vector<uint8_t> later = Message(1000, 0x77);
     ASSERT_EQ(netio::Write(socket_, later.data(), 1000), 1000);
-    std::thread laterFlusher([&] {
-        while (netio::FlushWrites(socket_) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    std::thread laterFlusher = flushInBackground();
     EXPECT_EQ(peer_.read(1004), Framed(later));
     laterFlusher.join();
 }
