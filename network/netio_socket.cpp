@@ -30,9 +30,10 @@ namespace {
 // On a connection kept when behind, that write alone fails.
 constexpr size_t kMaxHeldBackBytes = 256 * 1024;
 // A connection that takes none of the held-back bytes for this long is ended
-// the same way, unless it is kept when behind. A peer that reads at all, even on a slow or loaded machine,
-// takes something within five seconds; one that is gone or never reads does
-// not, and the connection is dropped well before a player would give up.
+// the same way, unless it is kept when behind. A peer that reads at all, even
+// on a slow or loaded machine, takes something within five seconds; one that
+// is gone or never reads does not, and the connection is dropped well before
+// a player would give up.
 constexpr int kStallLimitMs = 5000;
 // At most this many 4 KB chunks of unread input are thrown away by Close.
 constexpr int kCloseDrainChunks = 64;
