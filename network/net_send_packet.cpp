@@ -11,8 +11,10 @@ bool sendPacket(netio::Socket socket, NetPacket& packet) {
     while (remaining > 0) {
         const int written = netio::Write(socket, packet.bytes.data() + position, remaining);
         if (written == -1) {
-            netio::Write(socket, packet.bytes.data() + position, remaining);
-            return false;
+            // One more try; the packet is sent only when that try takes the
+            // rest. A connection that refused it for being behind may take it
+            // now.
+            return netio::Write(socket, packet.bytes.data() + position, remaining) == remaining;
         }
         position += written;
         remaining -= written;

@@ -5,6 +5,7 @@
 #include "network/netio_socket.h"
 
 // Stamps the magic and writes the packet's length + 20 bytes on the socket.
-// A failed write is tried once more with what remains, and the send fails.
+// A failed write is tried once more with what remains; the send succeeds
+// only when that try takes it.
 // A packet whose length lies outside 0..1024 is not written at all.
 bool sendPacket(netio::Socket socket, NetPacket& packet);

@@ -34,6 +34,10 @@ enum Error : int {
     // The system ran short of descriptors or memory for a new connection;
     // the connection waits, and a later accept may succeed.
     kOutOfResources = 314,
+    // A write on a connection kept when behind (KeepWhenBehind) that would
+    // hold back more than a connection may: nothing of the message was sent,
+    // and the connection stays as it was.
+    kWouldFallBehind = 315,
 };
 
 // The last error recorded on the calling thread (kNoError when none yet).

@@ -68,6 +68,8 @@ struct SocketState {
     std::vector<uint8_t> outgoing;
     size_t outgoingStart = 0;
     std::chrono::steady_clock::time_point lastProgress;
+    // With writeLock held: KeepWhenBehind was called.
+    bool keepWhenBehind = false;
 
     ByteCount bytesRead;
     ByteCount bytesWritten;

@@ -27,11 +27,13 @@ namespace {
 // seconds of a busy game's traffic to one machine, yet 200 stalled
 // connections together hold no more than about 50 MB. A write that would go
 // beyond it ends the connection: a peer that far behind no longer follows.
+// On a connection kept when behind, that write alone fails.
 constexpr size_t kMaxHeldBackBytes = 256 * 1024;
 // A connection that takes none of the held-back bytes for this long is ended
-// the same way. A peer that reads at all, even on a slow or loaded machine,
-// takes something within five seconds; one that is gone or never reads does
-// not, and the connection is dropped well before a player would give up.
+// the same way, unless it is kept when behind. A peer that reads at all, even
+// on a slow or loaded machine, takes something within five seconds; one that
+// is gone or never reads does not, and the connection is dropped well before
+// a player would give up.
 constexpr int kStallLimitMs = 5000;
 // At most this many 4 KB chunks of unread input are thrown away by Close.
 constexpr int kCloseDrainChunks = 64;
@@ -104,6 +106,7 @@ bool DropHeldBack(SocketState& state) {
 bool SendOrHoldBack(SocketState& state, const std::vector<uint8_t>& frame) {
     if (!detail::PushOutgoing(state)) return false;
     if (state.outgoing.size() - state.outgoingStart + frame.size() > kMaxHeldBackBytes) {
+        if (state.keepWhenBehind) return Fail(kWouldFallBehind, false);
         return Fail(kDisconnected, DropHeldBack(state));
     }
     if (state.outgoing.empty()) state.lastProgress = std::chrono::steady_clock::now();
@@ -248,7 +251,7 @@ bool PushOutgoing(SocketState& state) {
         state.outgoingStart = 0;
         return true;
     }
-    if (Clock::now() - state.lastProgress > std::chrono::milliseconds(kStallLimitMs)) {
+    if (!state.keepWhenBehind && Clock::now() - state.lastProgress > std::chrono::milliseconds(kStallLimitMs)) {
         return Fail(kDisconnected, DropHeldBack(state));
     }
     if (state.outgoingStart > state.outgoing.size() / 2) {  // keeps the buffer from creeping
@@ -476,6 +479,14 @@ bool Close(Socket socket) {
         if (::recv(state->fd, scratch, sizeof scratch, MSG_DONTWAIT) <= 0) break;
     }
     ::shutdown(state->fd, SHUT_RD);  // wakes a thread still waiting to read
+    return true;
+}
+
+bool KeepWhenBehind(Socket socket) {
+    SocketRef state = detail::FindSocket(socket);
+    if (!state) return false;
+    std::lock_guard<std::mutex> hold(state->writeLock);
+    state->keepWhenBehind = true;
     return true;
 }
 

@@ -14,7 +14,7 @@
 // and a packet write never waits: what the connection does not take at once
 // is held back and goes out with later writes and FlushWrites. A connection
 // that falls too far behind, or takes nothing for seconds, is ended: later
-// calls on it report kDisconnected.
+// calls on it report kDisconnected (see KeepWhenBehind for the exception).
 #pragma once
 
 #include <cstddef>
@@ -91,6 +91,14 @@ int Write(Socket socket, const void* buffer, int size);
 // connection takes it now. The bytes still held back, or -1 on failure
 // (kDisconnected when the connection ended, also for falling behind).
 int FlushWrites(Socket socket);
+
+// Keeps a packet connection whose other end this program reads itself, on a
+// thread that reads it without fail: it is never ended for falling behind or
+// for taking nothing for a while. A write that would hold back more than a
+// connection may fails with kWouldFallBehind instead, nothing of its message
+// is sent, and writes go through again once the reader has caught up. No
+// effect on a socket with kBlockingIo, whose writes wait for room.
+bool KeepWhenBehind(Socket socket);
 
 // Ends the connection and frees the socket; it also leaves every group. Data
 // already written goes out, except what is still held back and the connection

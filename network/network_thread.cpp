@@ -204,6 +204,9 @@ private:
             if (!netio::AddToGroup(group_, accepted)) {
                 netio::Close(accepted);
             } else if (isOwnConnection(accepted)) {
+                // Its other end is read by this thread: what it cannot hold
+                // is refused, and the connection stays.
+                netio::KeepWhenBehind(accepted);
                 ownConnection_ = accepted;
             } else {
                 keepSilent(accepted);

@@ -58,6 +58,9 @@ double NETHOST(double, double, const DynString& port) {
         session->clientSocket = netio::kNoSocket;
         return 0;
     }
+    // The network thread reads the other end: a burst of the program's own is
+    // refused where it cannot be held, and never ends the connection.
+    netio::KeepWhenBehind(session->clientSocket);
     session->isHost = 1;
     return session->startThread(NetworkThreadMain) ? 1 : 0;
 }

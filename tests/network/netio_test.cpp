@@ -45,6 +45,14 @@ protected:
         return 0;
     }
 
+    // Sends what the socket holds back as the peer takes it, until nothing is
+    // left or the connection fails.
+    std::thread flushInBackground() {
+        return std::thread([this] {
+            while (netio::FlushWrites(socket_) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+
     RawPeer peer_{4096};
     netio::Socket socket_ = netio::kNoSocket;
 };
@@ -54,9 +62,7 @@ TEST_F(PacketConnection, WritesFrameEachMessageOnTheStream) {
         const std::vector<uint8_t> message = Message(size, 3);
         ASSERT_EQ(netio::Write(socket_, message.data(), static_cast<int>(size)), static_cast<int>(size));
         // What the small connection did not take at once goes out as it takes it.
-        std::thread flusher([&] {
-            while (netio::FlushWrites(socket_) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
+        std::thread flusher = flushInBackground();
         EXPECT_EQ(peer_.read(size + 4), Framed(message)) << size;
         flusher.join();
     }
@@ -129,6 +135,42 @@ TEST_F(PacketConnection, WritesNeverWaitAndAPeerThatNeverReadsIsDropped) {
     std::vector<uint8_t> buffer(100);
     EXPECT_EQ(netio::Read(socket_, buffer.data(), 100), -1);
     EXPECT_EQ(netio::LastError(), netio::kDisconnected);
+}
+
+TEST_F(PacketConnection, AConnectionKeptWhenBehindRefusesWhatItCannotHoldAndStays) {
+    // The same peer that reads nothing for now: past what the connection may
+    // hold back, each write is refused whole, and the connection stays.
+    ASSERT_TRUE(netio::KeepWhenBehind(socket_));
+    int written = 0;
+    while (written < 100000) {
+        const std::vector<uint8_t> message = Message(1000, static_cast<uint8_t>(written));
+        if (netio::Write(socket_, message.data(), 1000) != 1000) break;
+        ++written;
+    }
+    ASSERT_LT(written, 100000);
+    EXPECT_EQ(netio::LastError(), netio::kWouldFallBehind);
+    const std::vector<uint8_t> refused = Message(1000, 0xEE);
+    EXPECT_EQ(netio::Write(socket_, refused.data(), 1000), -1);
+    EXPECT_EQ(netio::LastError(), netio::kWouldFallBehind);
+    EXPECT_GT(netio::FlushWrites(socket_), 0);
+    std::vector<uint8_t> buffer(100);
+    EXPECT_EQ(netio::Read(socket_, buffer.data(), 100), 0);
+
+    // Once the peer reads, every message that was taken arrives, in order,
+    // none that was refused, and the connection takes writes again.
+    std::thread flusher = flushInBackground();
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < written; ++i) {
+        const std::vector<uint8_t> frame = Framed(Message(1000, static_cast<uint8_t>(i)));
+        expected.insert(expected.end(), frame.begin(), frame.end());
+    }
+    EXPECT_TRUE(peer_.read(expected.size()) == expected);
+    flusher.join();
+    const std::vector<uint8_t> later = Message(1000, 0x77);
+    ASSERT_EQ(netio::Write(socket_, later.data(), 1000), 1000);
+    std::thread laterFlusher = flushInBackground();
+    EXPECT_EQ(peer_.read(1004), Framed(later));
+    laterFlusher.join();
 }
 
 TEST_F(PacketConnection, WritesOfTwoThreadsNeverInterleave) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -148,6 +149,82 @@ TEST_F(SessionLoad, TheLastOfTwoHundredConnectionsIsReadDuringAFlood) {
     EXPECT_TRUE(flooding);
     EXPECT_EQ(last.text, "last");
     RecordProperty("last_text_ms", static_cast<int>(waited));
+}
+
+// The host program sends far more in one frame than its own connection can
+// hold, to a client that reads everything: NETSEND gives 0 for what it cannot
+// hold, every text it gave 1 for arrives, in order, the host's players stay,
+// and once the connection has caught up it takes texts again.
+TEST_F(SessionLoad, TheHostProgramsBurstLosesNoTextItWasToldWasSent) {
+    const uint16_t port = host();
+    ASSERT_EQ(Text(NETADDPLAYER_S("host")), "101");
+    SessionClient guest(port);
+    ASSERT_EQ(guest.join("guest"), 102);
+    std::vector<int> arrived;
+    std::thread reader([&] {
+        for (;;) {
+            const SeenPacket packet = ReadPacketFrom(guest);
+            if (packet.type != NETMSG_TEXT || packet.text == "last") break;
+            arrived.push_back(std::atoi(packet.text.c_str()));
+        }
+    });
+
+    constexpr int kBurst = 20000;
+    const DynString from("101"), to("102");
+    std::vector<int> sent;
+    for (int i = 0; i < kBurst; ++i) {
+        std::string text = std::to_string(i);
+        text.resize(1000, '.');
+        if (NETSEND(from, to, DynString(text.c_str())) == 1) sent.push_back(i);
+    }
+    const bool lastSent = Eventually([&] { return NETSEND(from, to, DynString("last")) == 1; }, 30);
+    reader.join();
+    RecordProperty("texts_sent", static_cast<int>(sent.size()));
+    EXPECT_TRUE(lastSent);
+    EXPECT_EQ(arrived.size(), sent.size());
+    EXPECT_TRUE(arrived == sent);
+    EXPECT_EQ(NETPLAYERCOUNT(), 2);
+    EXPECT_EQ(Text(NETPLAYERNAME_S("101")), "host");
+}
+
+// Peers broadcast to many players of the host faster than the host's own
+// client connection takes the copies: the copies it cannot hold are dropped,
+// as texts for a full queue are, and the connection and the host's players
+// stay. Every peer reads everything and gets every other peer's texts.
+TEST_F(SessionLoad, ABroadcastFloodTowardTheHostsOwnPlayersLeavesThemInTheLists) {
+    const uint16_t port = host();
+    constexpr int kHostPlayers = 60, kPeers = 8, kTextsEach = 160;  // 480 copies a cycle for the host's end
+    for (int i = 0; i < kHostPlayers; ++i) ASSERT_EQ(Text(NETADDPLAYER_S("host")), std::to_string(101 + i));
+    std::vector<std::unique_ptr<SessionClient>> peers;
+    std::vector<int32_t> ids;
+    for (int i = 0; i < kPeers; ++i) {
+        peers.push_back(std::make_unique<SessionClient>(port));
+        ids.push_back(peers.back()->join("peer"));
+        ASSERT_GT(ids.back(), 0);
+    }
+    std::vector<int> received(kPeers, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kPeers; ++i) {
+        threads.emplace_back([&, i] {
+            while (received[i] < (kPeers - 1) * kTextsEach && ReadPacketFrom(*peers[i]).type == NETMSG_TEXT) {
+                ++received[i];
+            }
+        });
+        threads.emplace_back([&, i] {
+            const std::vector<uint8_t> text = TextFrame(-1, ids[i], std::string(1000, 'b'));
+            for (int m = 0; m < kTextsEach; ++m) peers[i]->send(text);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < kPeers; ++i) EXPECT_EQ(received[i], (kPeers - 1) * kTextsEach) << i;
+    // The host's end may still hold copies for a moment, and a query's
+    // answer waits behind them.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    double count = 0;
+    while ((count = NETPLAYERCOUNT()) != kHostPlayers + kPeers && Clock::now() < deadline) {
+    }
+    EXPECT_EQ(count, kHostPlayers + kPeers);
+    EXPECT_EQ(Text(NETPLAYERNAME_S("101")), "host");
 }
 
 // Sends `rounds` of a 1 KB text for player 101 and a stray answer, then a
