@@ -1,26 +1,20 @@
 // RgbaImage::readPicture: the BMP reader, then the PNG reader, and one line
 // on standard error from the reader that applies when neither takes the file.
-#include <png.h>
 #include <strings.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/file_warning.h"
-#include "files/fopen_case.h"
+#include "files/file_signature.h"
 #include "graphics/bmp_reader.h"
 #include "graphics/rgba_image.h"
 
 namespace {
 
 bool StartsAsPng(const char* file) {
-    FILE* f = fopen_case(file, "rb");
-    if (f == nullptr) return false;
-    png_byte signature[8];
-    const bool whole = std::fread(signature, 1, sizeof signature, f) == sizeof signature;
-    std::fclose(f);
-    return whole && png_sig_cmp(signature, 0, sizeof signature) == 0;
+    static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return FileStartsWith(file, kPngSignature, sizeof kPngSignature);
 }
 
 bool NamedBmp(const char* file) {

@@ -4,7 +4,7 @@
 #include "core/dyn_string.h"
 #include "core/number_conversion.h"
 #include "files/bundle_archive.h"
-#include "files/fopen_case.h"
+#include "files/file_signature.h"
 #include "graphics/opengl_rainbows.h"
 #include "scene3d/model_commands.h"
 #include "scene3d/rainbows3d.h"
@@ -15,14 +15,7 @@ namespace {
 constexpr char kSceneSignature[4] = {';', 'K', 'V', 'W'};
 
 // Whether the file starts with the scene file's signature.
-bool IsSceneFile(const char* fileName) {
-  FILE* file = fopen_case(fileName, "rb");
-  if (file == nullptr) return false;
-  char head[4];
-  const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
-  std::fclose(file);
-  return read && std::memcmp(head, kSceneSignature, sizeof head) == 0;
-}
+bool IsSceneFile(const char* fileName) { return FileStartsWith(fileName, kSceneSignature, sizeof kSceneSignature); }
 
 }  // namespace
 
