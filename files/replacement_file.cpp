@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "files/link_target.h"
 #include "files/temporary_file_beside.h"
@@ -29,13 +30,21 @@ ReplacementFile::ReplacementFile(const std::string& target) : target_(LinkTarget
     const bool replacing = !target_.empty() && ::stat(target_.c_str(), &old) == 0;
     // Links that go round, or a file the user may not write: a write in place
     // would fail, and so does the replacement.
-    if (target_.empty() || (replacing && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)) {
-        failed_ = true;
+    if (target_.empty()) {
+        fail(ELOOP);
+        return;
+    }
+    if (replacing && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+        fail(errno);
         return;
     }
     descriptor_ = CreateTemporaryFileBeside(target_, temporary_);
-    if (descriptor_ >= 0 && replacing && !TakePermissions(descriptor_, old.st_mode)) discard();
-    if (descriptor_ < 0) failed_ = true;
+    if (descriptor_ < 0) {
+        fail(errno);
+    } else if (replacing && !TakePermissions(descriptor_, old.st_mode)) {
+        fail(errno);
+        discard();
+    }
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -48,7 +57,8 @@ bool ReplacementFile::write(const void* bytes, size_t size) {
         const ssize_t written = ::write(descriptor_, data, size);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
-            failed_ = true;
+            // A write that takes nothing without an error has met a full device.
+            fail(written < 0 ? errno : ENOSPC);
             break;
         }
         data += written;
@@ -62,16 +72,28 @@ bool ReplacementFile::commit() {
         discard();
         return false;
     }
-    // Some file systems report a failed write only at the close.
+    // Some file systems report a failed write only at the flush or the close.
+    bool done = ::fsync(descriptor_) == 0;
+    if (!done) fail(errno);
     const bool closed = ::close(descriptor_) == 0;
     descriptor_ = -1;
-    if (!closed || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        failed_ = true;
+    if (done && !closed) fail(errno);
+    done = done && closed;
+    if (done && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        fail(errno);
+        done = false;
+    }
+    if (!done) {
         discard();
         return false;
     }
     temporary_.clear();
     return true;
+}
+
+void ReplacementFile::fail(int error) {
+    if (!failed_) cause_ = std::strerror(error);
+    failed_ = true;
 }
 
 void ReplacementFile::discard() {

@@ -29,13 +29,17 @@ public:
     bool good() const { return descriptor_ >= 0 && !failed_; }
     // Whether the file could not be created, or a write or the commit failed.
     bool failed() const { return failed_; }
+    // What made the first failing step fail, as the system words it ("No
+    // space left on device"); empty while nothing failed.
+    const std::string& cause() const { return cause_; }
 
     // Appends the bytes. False when they could not all be written (a full
     // disk, for one); later writes and `commit` fail as well.
     bool write(const void* bytes, size_t size);
 
-    // Closes the new file and renames it over the target (over the file a
-    // link names). False when that or anything before failed; the new file is
+    // Flushes the new file to the device, closes it and renames it over the
+    // target (over the file a link names), so that a power-off never finds
+    // the target short. False when that or anything before failed; the new file is
     // then removed and the target left alone.
     bool commit();
 
@@ -44,9 +48,11 @@ public:
 
 private:
     void discard();
+    void fail(int error);
 
     std::string target_;
     std::string temporary_;
     int descriptor_ = -1;
     bool failed_ = false;
+    std::string cause_;
 };
