@@ -1,6 +1,5 @@
 #include "files/replacement_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,17 +15,7 @@
 
 namespace {
 
-class ReplacementFileTest : public ScratchDir {
-protected:
-    static std::set<std::string> Entries(const char* folder = ".") {
-        std::set<std::string> names;
-        if (DIR* dir = opendir(folder)) {
-            while (const dirent* entry = readdir(dir)) names.insert(entry->d_name);
-            closedir(dir);
-        }
-        return names;
-    }
-};
+class ReplacementFileTest : public ScratchDir {};
 
 TEST_F(ReplacementFileTest, TakesTheTargetsPlaceOnlyWhenCommitted) {
     WriteText("save.dat", "old");

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
 
@@ -33,14 +32,6 @@ protected:
         ScratchDir::SetUp();
         HighScores.dim(3);
     }
-
-    static std::set<std::string> Names(const char* folder = ".") {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
 };
 
 mode_t Permissions(const char* name) {
@@ -54,15 +45,15 @@ TEST_F(HighScoreFile, ASaveWritesThroughALinkAndKeepsThePermissions) {
     WriteText("card/scores.lvl", "an older table");
     ASSERT_EQ(::chmod("card/scores.lvl", 0600), 0);
     ASSERT_EQ(::symlink("card/scores.lvl", "7k_pa.lvl"), 0);
-    const std::set<std::string> here = Names(), there = Names("card");
+    const std::set<std::string> here = Entries(), there = Entries("card");
     WriteDefaultHighScores();
     char link[64] = {};
     EXPECT_EQ(::readlink("7k_pa.lvl", link, sizeof link - 1), 15) << "no longer a link";
     EXPECT_STREQ(link, "card/scores.lvl");
     EXPECT_EQ(ReadText("card/scores.lvl"), kDefaultTable);
     EXPECT_EQ(Permissions("card/scores.lvl"), 0600u);
-    EXPECT_EQ(Names(), here);
-    EXPECT_EQ(Names("card"), there);
+    EXPECT_EQ(Entries(), here);
+    EXPECT_EQ(Entries("card"), there);
 
     // A private table in the folder itself stays private.
     ASSERT_EQ(::unlink("7k_pa.lvl"), 0);
@@ -83,7 +74,7 @@ TEST_F(HighScoreFile, ATableThePlayerMayNotWriteIsKept) {
     WriteText("7k_pa.lvl", kDefaultTable);
     ASSERT_EQ(::chmod("7k_pa.lvl", 0444), 0);
     ASSERT_EQ(::chmod(".", 0777), 0);
-    const std::set<std::string> names = Names();
+    const std::set<std::string> names = Entries();
     const OrdinaryUser player;
     if (!player.dropped()) GTEST_SKIP() << "runs as the superuser, who may write any file, and cannot act as another";
 
@@ -97,7 +88,7 @@ TEST_F(HighScoreFile, ATableThePlayerMayNotWriteIsKept) {
     EXPECT_EXIT(SaveHighScores(), testing::ExitedWithCode(3), "while writing 7k_pa.lvl: Permission denied");
     EXPECT_EQ(ReadText("7k_pa.lvl"), kDefaultTable);
     EXPECT_EQ(Permissions("7k_pa.lvl"), 0444u);
-    EXPECT_EQ(Names(), names);
+    EXPECT_EQ(Entries(), names);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "network/http_download.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -271,16 +270,6 @@ protected:
     void TearDown() override {
         SetDownloadLimits();
         ScratchDir::TearDown();
-    }
-
-    // The names in the folder, by default the working folder.
-    static std::set<std::string> Entries(const char* path = ".") {
-        std::set<std::string> names;
-        if (DIR* folder = ::opendir(path)) {
-            while (const dirent* entry = ::readdir(folder)) names.insert(entry->d_name);
-            ::closedir(folder);
-        }
-        return names;
     }
 };
 
