@@ -140,6 +140,47 @@ TEST_F(DrawingCommands, AnimationCells) {
     ExpectFrame(ShowFrame(), canvas);
 }
 
+TEST_F(DrawingCommands, FramesBeyondAnyRowDrawAndCollideWithNothing) {
+    // A strip one cell wide (where the lowest frame times the cell height
+    // wraps to cell 0 in 32 bits), one three cells wide, and one whose
+    // negative cell width makes -1 column.
+    const std::string path = folder.file("column.png");
+    pictures::WritePng(path, 4, 8, Distinct);
+    LOADANIMSPRITE(path.c_str(), 20, 4, 2);
+    const std::string wide = folder.file("wide.png");
+    pictures::WritePng(wide, 24, 16, Distinct);
+    LOADANIMSPRITE(wide.c_str(), 21, 8, 8);
+    load(22, 4, 8, Distinct);
+    DeviceInstance->setAnimFrameSize(22, -4, 2);
+    load(23, 30, 30, Distinct);  // opaque: collides with any opaque cell over it
+    const double frames[] = {INFINITY, -INFINITY, 1e300, -1e300, 2147483648.0, -2147483649.0, 4294967296.0};
+    for (double sprite : {20, 21, 22}) {
+        for (double frame : frames) {
+            SCOPED_TRACE(testing::Message() << "sprite " << sprite << " frame " << frame);
+            DRAWANIMFRAME(sprite, frame, 10, 10);
+            DRAWANIMSTRETCHED(sprite, frame, 50, 10, 16, 16);
+            DRAWANIMROTOZOOM(sprite, frame, 90, 10, 30, 2);
+            EXPECT_EQ(ANIMCOLLISION(sprite, frame, 0, 0, 23, 0, 0, 0), 0);
+            EXPECT_EQ(ANIMCOLLISION(23, 0, 0, 0, sprite, frame, 0, 0), 0);
+        }
+    }
+    ExpectFrame(ShowFrame(), Canvas());
+
+    // Frames are truncated toward zero, and NaN is frame 0.
+    const struct {
+        double frame;
+        int cell;
+    } truncated[] = {{1.9, 1}, {-0.5, 0}, {NAN, 0}, {3.999, 3}};
+    for (const auto& t : truncated) {
+        SCOPED_TRACE(t.frame);
+        DRAWANIMFRAME(20, t.frame, 10, 10);
+        Canvas canvas;
+        canvas.picture(10, 10, 4, 2, [&](int x, int y) { return Distinct(x, 2 * t.cell + y); });
+        ExpectFrame(ShowFrame(), canvas);
+        EXPECT_EQ(ANIMCOLLISION(20, t.frame, 0, 0, 23, 0, 0, 0), 1);
+    }
+}
+
 TEST_F(DrawingCommands, StretchedAndRotatedCellsGoThroughTheRenderer) {
     const std::string path = folder.file("cells.png");
     pictures::WritePng(path, 32, 16, [](int x, int y) { return Quadrants(x % 16, y, 8); });
