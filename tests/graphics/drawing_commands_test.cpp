@@ -346,6 +346,23 @@ TEST_F(DrawingCommands, TextWithTheBuiltInAndALoadedFont) {
     ExpectFrame(ShowFrame(), canvas);
 }
 
+TEST_F(DrawingCommands, TextAtTheEndsOfTheNumberLineDrawsNothing) {
+    LOADFONT("", 0);
+    CLEARSCREEN();
+    const std::string text(300, 'W');  // runs 2400 pixels on from where it starts
+    const double far[] = {INFINITY, -INFINITY, 1e300, -1e300, 2147483648.0, -2147483649.0, 4294967296.0,
+                          2147483520.0};  // the last a float just 128 pixels short of 2^31
+    for (double at : far) {
+        SCOPED_TRACE(at);
+        DRAWTEXT(text.c_str(), at, 10);
+        DRAWTEXT(text.c_str(), 10, at);
+        DRAWTEXT(text.c_str(), at, at);
+        DrawTextNumber(-1234567.5, at, 20);
+        DrawTextNumber(at, at, 30);
+    }
+    ExpectFrame(ShowFrame(), Canvas());
+}
+
 TEST_F(DrawingCommands, FontSelection) {
     const struct {
         double font;
@@ -430,6 +447,33 @@ TEST_F(DrawingCommands, GrabsAndCollisions) {
     EXPECT_EQ(ANIMCOLLISION(16, 0, 0, 0, 11, 0, 0, 0), 0);
     EXPECT_EQ(ANIMCOLLISION(16, 1, 0, 0, 11, 0, 0, 0), 1);
     EXPECT_EQ(ANIMCOLLISION(16, 1, 0, 0, 11, 0, 20, 0), 0);
+}
+
+TEST_F(DrawingCommands, GrabsWithoutAreaLeaveTheSpriteEmptyAndSayNothing) {
+    load(11, 9, 7, Distinct);
+    DRAWSPRITE(11, 10, 10);
+    const double sizes[][2] = {{0, 5}, {5, 0}, {0.5, 5}, {5, 0.5}, {NAN, 5}, {5, NAN}, {0, 0}, {-0.9, 5}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
+        load(30, 4, 4, Distinct);
+        testing::internal::CaptureStdout();
+        GRABSPRITE(30, 10, 10, size[0], size[1]);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        double w = 5, h = 5;
+        GETSPRITESIZE(30, w, h);
+        EXPECT_EQ(w, 0);
+        EXPECT_EQ(h, 0);
+        DRAWSPRITE(30, 100, 100);
+    }
+    // A render target without width grabs without area as it starts and ends.
+    testing::internal::CaptureStdout();
+    CREATERENDERTARGET(0, 31, 0, 8);
+    USERENDERTARGET(0);
+    USERENDERTARGET(-1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    Canvas canvas;
+    canvas.picture(10, 10, 9, 7, Distinct);
+    ExpectFrame(ShowFrame(), canvas);
 }
 
 TEST_F(DrawingCommands, NumbersOutsideTheTablesAreIgnored) {
