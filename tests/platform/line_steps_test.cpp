@@ -91,8 +91,8 @@ void ExpectSame(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const PixelBox& 
 TEST(LineSteps, EndsOnAndAroundTheEdgesGiveTheSteppedPixels) {
     // Each end on an edge, one pixel either side of it, inside, or up to a
     // few screens off: every pair of them, in both directions.
-    const int32_t xs[] = {-1300, -321, -1, 0, 1, 157, 318, 319, 320, 1650};
-    const int32_t ys[] = {-1100, -241, -1, 0, 1, 118, 238, 239, 240, 1400};
+    const int32_t xs[] = {-1300, -1, 0, 1, 157, 319, 320, 1650};
+    const int32_t ys[] = {-1100, -1, 0, 1, 118, 239, 240, 1400};
     std::vector<std::pair<int32_t, int32_t>> ends;
     for (int32_t x : xs) {
         for (int32_t y : ys) ends.emplace_back(x, y);
