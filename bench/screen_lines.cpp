@@ -32,8 +32,8 @@ void BM_line_far_both_ends(benchmark::State& state) { Line(state, -2147483647, -
 }  // namespace
 
 BENCHMARK(BM_line_across);
-BENCHMARK(BM_line_far_1e9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_line_far_2_31)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_line_far_both_ends)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_line_far_1e9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_line_far_2_31)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_line_far_both_ends)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
