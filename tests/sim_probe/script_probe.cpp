@@ -4,12 +4,14 @@
 // writes the device time in milliseconds into the first two pixels, flips at
 // vertical sync and waits for the next frame time.
 //   script_probe            the frame loop
+//   script_probe frames N   N frames of it, then exits 0
 //   script_probe exec PATH  hands over to PATH through the seam
 //   script_probe badblit    fills outside RAM three times, then exits 0
 #include <fcntl.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/seam.h"
@@ -60,8 +62,9 @@ int main(int argc, char** argv) {
     seam::WriteRegister16(system, 0x2914, kFrameA >> 16);
     uint32_t backPhys = kFrameB;
     uint16_t* back = frameB;
+    const long frames = argc == 3 && std::strcmp(argv[1], "frames") == 0 ? std::atol(argv[2]) : -1;
     uint64_t deadline = NowMicros();
-    for (;;) {
+    for (long frame = 0; frame != frames; ++frame) {
         uint32_t word = 0;
         seam::ReadDevice(gpio, &word, 4);
         uint16_t event[8];
@@ -93,4 +96,5 @@ int main(int argc, char** argv) {
         while (NowMicros() < deadline) {
         }
     }
+    return 0;
 }
