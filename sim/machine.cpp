@@ -119,7 +119,9 @@ void Machine::RunDueCommands(uint64_t now) {
                     std::fprintf(stderr, "vo2v: cannot write the capture %s\n",
                                  command->path.c_str());
                 break;
-            case ScriptCommand::Kind::Exit: std::exit(0);
+            case ScriptCommand::Kind::Exit:
+                scriptName_.clear();  // the exit handlers come back here
+                std::exit(0);
         }
     }
     // Headless, a script that ends without exit leaves a run nobody can

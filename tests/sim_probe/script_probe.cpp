@@ -2,7 +2,8 @@
 // process: each frame fills the back buffer with the button word's low 16
 // bits as a colour, puts a white 4 x 4 square under a pen that is down,
 // writes the device time in milliseconds into the first two pixels, flips at
-// vertical sync and waits for the next frame time.
+// vertical sync and waits for the next frame time. Like a program's exit
+// handlers, its own reads the clock once more at the end.
 //   script_probe            the frame loop
 //   script_probe frames N   N frames of it, then exits 0
 //   script_probe exec PATH  hands over to PATH through the seam
@@ -39,6 +40,7 @@ void Fill(void* blitter, uint32_t address, uint16_t colour) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::atexit([] { NowMicros(); });
     if (argc == 3 && std::strcmp(argv[1], "exec") == 0) {
         seam::Execl(argv[2], argv[2]);
         std::perror("exec");
