@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/dyn_string.h"
@@ -36,9 +36,9 @@ public:
 
 private:
     void writeBack();
-    // Writes the kept file with the changed lines in place of their old text
-    // and any line put past its end after it.
-    void writeOverKeptFile(FILE* file) const;
+    // The kept file with the changed lines in place of their old text and any
+    // line put past its end after it, appended to `text`.
+    void writeOverKeptFile(std::string& text) const;
     bool load(const char* path);
 };
 
