@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "core/error_state.h"
 #include "core/hand_over_flush.h"
@@ -36,8 +35,9 @@ bool SkipLineFeed(FILE* file) {
 
 bool ValidLine(int n) { return n >= 0 && n < LineFileCacheRecord::kMaxLines; }
 
-void AppendLine(std::string& text, const char* line) {
-    text.append(line).append("\r\n");
+void WriteLine(WholeFileOutput& file, const char* text) {
+    file.write(text, strlen(text));
+    file.write("\r\n", 2);
 }
 
 // Whether the last of the file's `size` bytes is an LF; the position is kept.
@@ -59,26 +59,24 @@ void KeepWholeFile(FileChannel& reader, std::vector<char>& bytes) {
 
 void LineFileCacheRecord::writeBack() {
     if (fileName[0] == '\0' || !dirty) return;
-    std::string text;
-    if (truncated) {
-        writeOverKeptFile(text);
-    } else {
-        for (int k = 0; k <= highestLine; ++k) AppendLine(text, lines[k]);
-    }
     WholeFileOutput file(fileName);
-    file.write(text.data(), text.size());
+    if (truncated) {
+        writeOverKeptFile(file);
+    } else {
+        for (int k = 0; k <= highestLine; ++k) WriteLine(file, lines[k]);
+    }
     file.finish();
 }
 
 // A cut piece of a long line is followed by the rest of that line, which
 // reads as the next line: only a line that ends with the file needs a line
 // end before anything written after it.
-void LineFileCacheRecord::writeOverKeptFile(std::string& text) const {
+void LineFileCacheRecord::writeOverKeptFile(WholeFileOutput& file) const {
     const auto writeKept = [&](int from, int to) {
         const size_t size = keptFile.size();
         const size_t start = size_t(from) < size ? size_t(from) : size;
         const size_t end = size_t(to) < size ? size_t(to) : size;
-        if (end > start) text.append(keptFile.data() + start, end - start);
+        if (end > start) file.write(keptFile.data() + start, end - start);
     };
     const int last = highestLine > loadedLines - 1 ? highestLine : loadedLines - 1;
     bool open = false;
@@ -88,9 +86,9 @@ void LineFileCacheRecord::writeOverKeptFile(std::string& text) const {
             open = k == loadedLines - 1 && lastLineUnended;
             continue;
         }
-        if (open) text.append("\r\n");
+        if (open) file.write("\r\n", 2);
         open = false;
-        AppendLine(text, lines[k]);
+        WriteLine(file, lines[k]);
     }
     writeKept(lineStart[loadedLines], INT_MAX);
 }

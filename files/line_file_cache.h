@@ -4,10 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "core/dyn_string.h"
+
+class WholeFileOutput;
 
 class LineFileCacheRecord {
 public:
@@ -36,9 +37,9 @@ public:
 
 private:
     void writeBack();
-    // The kept file with the changed lines in place of their old text and any
-    // line put past its end after it, appended to `text`.
-    void writeOverKeptFile(std::string& text) const;
+    // Writes the kept file with the changed lines in place of their old text
+    // and any line put past its end after it.
+    void writeOverKeptFile(WholeFileOutput& file) const;
     bool load(const char* path);
 };
 
