@@ -40,7 +40,8 @@ struct FileChannel {
     LineStatus readLine(char* line);
 };
 
-// Opens `name` for writing as every writer of the runtime does: removes the
-// old file, opens it with fopen_case and "wb", then with fopen and "wb"; when
-// both fail prints "can't write to file: %s\n" and returns null.
+// Opens `name` for writing in place, as a channel opened for writing is: removes
+// the old file, opens it with fopen_case and "wb", then with fopen and "wb";
+// when both fail prints "can't write to file: %s\n" and returns null. (Whole
+// files the runtime writes at once go through WholeFileOutput instead.)
 FILE* OpenForWriting(const char* name);

@@ -1,8 +1,12 @@
 #include "files/file_commands.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
+#include "core/file_warning.h"
 #include "files/file_channel.h"
+#include "files/whole_file_output.h"
 
 double FILEEXISTS(const DynString& file) {
     FileChannel reader;
@@ -22,22 +26,20 @@ double FILESIZE(const DynString& file) {
 void COPYFILE(const DynString& source, const DynString& dest) {
     FileChannel reader;
     if (!reader.openRead(source.cStr())) return;
-    FILE* out = OpenForWriting(dest.cStr());
-    if (!out) {
-        reader.close();
-        return;
-    }
+    WholeFileOutput out(dest.cStr());
     constexpr size_t kBlock = 4096;
     char block[kBlock];
     size_t left = size_t(unsigned(reader.size));
-    bool failed = false;
-    while (left > 0 && !failed) {
+    while (left > 0 && out.good()) {
         const size_t count = left < kBlock ? left : kBlock;
-        failed =
-            fread(block, 1, count, reader.file) != count || fwrite(block, 1, count, out) != count;
+        errno = 0;
+        if (fread(block, 1, count, reader.file) == count) {
+            out.write(block, count);
+        } else {
+            out.giveUp(std::string("cannot read ") + source.cStr() + ": " + SystemCause("it became shorter"));
+        }
         left -= count;
     }
     reader.close();
-    if (fclose(out) != 0) failed = true;
-    if (failed) remove(dest.cStr());
+    out.finish();
 }

@@ -8,6 +8,6 @@
 double FILEEXISTS(const DynString& file);
 // The file's length in bytes, 0.0 when it does not open.
 double FILESIZE(const DynString& file);
-// Copies source to dest in blocks of 4,096 bytes; a block that fails removes
-// the destination.
+// Copies source to dest in blocks of 4,096 bytes. The copy takes the place of
+// an old dest only once it is whole: a block that fails leaves dest as it was.
 void COPYFILE(const DynString& source, const DynString& dest);

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/hand_over_flush.h"
 #include "files/bundle_archive.h"
 #include "files/file_channel.h"
+#include "files/whole_file_output.h"
 
 IniFile CurrentIniFile;
 
@@ -135,16 +137,19 @@ void IniFile::load(DynString name) {
 
 void IniFile::flush() {
     if (!dirty || fileName.getLength() == 0) return;
-    FILE* file = OpenForWriting(fileName.cStr());
-    if (!file) return;
+    // Each text is written up to its first NUL.
+    std::string text;
     for (int s = 0; s < sections.count; ++s) {
         const IniSection& section = sections.data[s];
-        fprintf(file, "[%s]\r\n", section.name.cStr());
-        for (int k = 0; k < section.keys.count; ++k)
-            fprintf(file, "%s=%s\r\n", section.keys.data[k].name.cStr(),
-                    section.keys.data[k].value.cStr());
+        text.append("[").append(section.name.cStr()).append("]\r\n");
+        for (int k = 0; k < section.keys.count; ++k) {
+            const IniKey& key = section.keys.data[k];
+            text.append(key.name.cStr()).append("=").append(key.value.cStr()).append("\r\n");
+        }
     }
-    fclose(file);
+    WholeFileOutput file(fileName.cStr());
+    file.write(text.data(), text.size());
+    file.finish();
 }
 
 void OPENINI(const DynString& file) {

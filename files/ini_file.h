@@ -31,7 +31,8 @@ public:
     // not on disk is read from the archive; changes are still written back
     // under `name`.
     void load(DynString name);
-    // Writes the model to `fileName` when it has changes; `dirty` stays set.
+    // Writes the model to `fileName` when it has changes, in place of the old
+    // file once it is whole; `dirty` stays set.
     void flush();
     // The first section of that name (ignoring case), or null.
     IniSection* findSection(const char* name);

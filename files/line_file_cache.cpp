@@ -10,6 +10,7 @@
 #include "core/number_conversion.h"
 #include "files/bundle_archive.h"
 #include "files/file_channel.h"
+#include "files/whole_file_output.h"
 
 LineFileCacheRecord LineFileCache = {};
 
@@ -34,9 +35,9 @@ bool SkipLineFeed(FILE* file) {
 
 bool ValidLine(int n) { return n >= 0 && n < LineFileCacheRecord::kMaxLines; }
 
-void WriteLine(FILE* file, const char* text) {
-    fwrite(text, 1, strlen(text), file);
-    fwrite("\r\n", 1, 2, file);
+void WriteLine(WholeFileOutput& file, const char* text) {
+    file.write(text, strlen(text));
+    file.write("\r\n", 2);
 }
 
 // Whether the last of the file's `size` bytes is an LF; the position is kept.
@@ -58,25 +59,24 @@ void KeepWholeFile(FileChannel& reader, std::vector<char>& bytes) {
 
 void LineFileCacheRecord::writeBack() {
     if (fileName[0] == '\0' || !dirty) return;
-    FILE* file = OpenForWriting(fileName);
-    if (!file) return;
+    WholeFileOutput file(fileName);
     if (truncated) {
         writeOverKeptFile(file);
     } else {
         for (int k = 0; k <= highestLine; ++k) WriteLine(file, lines[k]);
     }
-    fclose(file);
+    file.finish();
 }
 
 // A cut piece of a long line is followed by the rest of that line, which
 // reads as the next line: only a line that ends with the file needs a line
 // end before anything written after it.
-void LineFileCacheRecord::writeOverKeptFile(FILE* file) const {
+void LineFileCacheRecord::writeOverKeptFile(WholeFileOutput& file) const {
     const auto writeKept = [&](int from, int to) {
         const size_t size = keptFile.size();
         const size_t start = size_t(from) < size ? size_t(from) : size;
         const size_t end = size_t(to) < size ? size_t(to) : size;
-        if (end > start) fwrite(keptFile.data() + start, 1, end - start, file);
+        if (end > start) file.write(keptFile.data() + start, end - start);
     };
     const int last = highestLine > loadedLines - 1 ? highestLine : loadedLines - 1;
     bool open = false;
@@ -86,7 +86,7 @@ void LineFileCacheRecord::writeOverKeptFile(FILE* file) const {
             open = k == loadedLines - 1 && lastLineUnended;
             continue;
         }
-        if (open) fwrite("\r\n", 1, 2, file);
+        if (open) file.write("\r\n", 2);
         open = false;
         WriteLine(file, lines[k]);
     }

@@ -4,10 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "core/dyn_string.h"
+
+class WholeFileOutput;
 
 class LineFileCacheRecord {
 public:
@@ -38,7 +39,7 @@ private:
     void writeBack();
     // Writes the kept file with the changed lines in place of their old text
     // and any line put past its end after it.
-    void writeOverKeptFile(FILE* file) const;
+    void writeOverKeptFile(WholeFileOutput& file) const;
     bool load(const char* path);
 };
 

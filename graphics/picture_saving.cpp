@@ -8,9 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "files/file_channel.h"
+#include "files/whole_file_output.h"
 #include "graphics/opengl_rainbows.h"
-#include "graphics/picture_file.h"
 #include "graphics/png_writer.h"
 #include "graphics/rgb565.h"
 #include "platform/vo2v_screen.h"
@@ -48,13 +47,14 @@ std::vector<uint8_t> PixelsToBgr(const uint16_t* pixels, int32_t width, int32_t 
 }
 
 // Writes a 24-bit BMP, bottom row first; fillRow(k, row) puts the B, G, R
-// bytes of picture row k (0 = top) into `row`. 1, or 0 with no file left
-// when it cannot be opened or written.
+// bytes of picture row k (0 = top) into `row`. 1, or 0 with the old file left
+// as it was when the new one cannot be made or written.
 int WriteBmp(const char* file, int32_t width, int32_t height,
              const std::function<void(int32_t, uint8_t*)>& fillRow, const char* openFailure) {
-    FILE* out = OpenForWriting(file);
-    if (out == nullptr) {
+    WholeFileOutput out(file);
+    if (!out.good()) {
         if (openFailure != nullptr) std::printf(openFailure, file);
+        out.finish();
         return 0;
     }
     const uint32_t rowBytes = (3 * static_cast<uint32_t>(width) + 3) & ~3u;
@@ -76,14 +76,14 @@ int WriteBmp(const char* file, int32_t width, int32_t height,
     Put32(header, BmpPixelsPerMetre);
     Put32(header, 0);
     Put32(header, 0);
-    bool written = std::fwrite(header.data(), 1, header.size(), out) == header.size();
+    out.write(header.data(), header.size());
 
     std::vector<uint8_t> row(rowBytes, 0);
-    for (int32_t j = 0; j < height && written; ++j) {
+    for (int32_t j = 0; j < height && out.good(); ++j) {
         fillRow(height - 1 - j, row.data());
-        written = std::fwrite(row.data(), 1, rowBytes, out) == rowBytes;
+        out.write(row.data(), rowBytes);
     }
-    return FinishPictureFile(out, file, written) ? 1 : 0;
+    return out.finish() ? 1 : 0;
 }
 
 bool EndsInPng(const char* file) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/file_channel.h"
+#include "files/whole_file_output.h"
 #include "scene3d/kvx_text.h"
 #include "scene3d/mesh_object.h"
 #include "scene3d/triangle_assembly.h"
@@ -235,14 +236,12 @@ int MeshObject::saveKvx(const char* fileName) {
     }
   }
 
-  FILE* file = OpenForWriting(fileName);
-  if (!file) return 0;
-  const std::vector<uint8_t>& bytes = out.bytes();
-  const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (fclose(file) != 0 || !written) {
-    // A cut-off model must not be left to be read back.
-    remove(fileName);
-    printf("can't write to file: %s\n", fileName);
+  WholeFileOutput file(fileName);
+  // A file that cannot be made is told by the output itself.
+  const bool made = file.good();
+  file.write(out.bytes().data(), out.bytes().size());
+  if (!file.finish()) {
+    if (made) printf("can't write to file: %s\n", fileName);
     return 0;
   }
   return 1;

@@ -110,7 +110,7 @@ class MeshObject {
   // caller.
   int loadKvx(const char* fileName, bool decodeVertices);
   // Writes the packed form as a binary kvx file: 1, or 0 when the file
-  // cannot be created.
+  // cannot be created or written (an old file then stays as it was).
   int saveKvx(const char* fileName);
 };
 

@@ -188,15 +188,15 @@ TEST_F(ProgramStart, RuntimeErrorEndsWithItsReport) {
 }
 
 TEST_F(ProgramStart, MenuProgramFindsThePendingFilesWritten) {
-    WriteMenuProgram("echo menu started\ncat game.ini data.txt channel.txt > seen\n");
+    WriteMenuProgram("echo menu started\ncat work/game.ini work/data.txt work/channel.txt > seen\n");
 
     const ProgramRun result = run("files");
     EXPECT_EQ(result.exitCode, 0);
-    // Written after the shut-down, before the working directory changes.
-    const std::string& output = result.output;
-    ExpectTail(output, ending::DirectoryMessages(program()) + "vo2v: exec vo2vmenu.pge vo2vmenu.vpe\nmenu started\n");
-    EXPECT_LT(output.find("shutdown\n"), output.find("ok, write mode - simply fopen now (1)\nget pid\n"));
+    ExpectTail(result.output,
+               ending::DirectoryMessages(program()) + "vo2v: exec vo2vmenu.pge vo2vmenu.vpe\nmenu started\n");
 
+    // Written before the working directory changes to the executable's: in
+    // the folder the program left it in.
     const std::vector<uint8_t> seen = fixtures::ReadBytes(file("seen"));
     EXPECT_EQ(std::string(seen.begin(), seen.end()), "[S]\r\nk=v\r\n\r\nline\r\nbuffered");
 }

@@ -3,8 +3,12 @@
 // the way its first command-line word asks:
 //   end     END
 //   error   an array index out of range, with the end report switched on
-//   files   INI, data-line and channel output left pending, then END
+//   files   INI, data-line and channel output left pending in the folder
+//           "work", then END
 //   return  back to the caller, which ends the program
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +84,10 @@ void MainProgram() {
         numbers.dim(3);
         *numbers.at(3) = 1;
     } else if (mode == "files") {
+        // From a folder of its own, which the ending leaves for the
+        // executable's.
+        mkdir("work", 0755);
+        if (chdir("work") != 0) std::puts("body: no work folder");
         OPENINI("game.ini");
         INIWRITE("S", "k", "v");
         PUTDATALINE("data.txt", 1, "line");
