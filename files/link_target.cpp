@@ -22,6 +22,10 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 std::string LinkTarget(const std::string& path, int* error) {
+    if (path.empty()) {
+        *error = ENOENT;
+        return std::string();
+    }
     std::string current = path;
     for (int links = 0; links <= kMaxLinks; ++links) {
         struct stat status;

@@ -7,6 +7,6 @@
 // are followed, link after link: `path` itself when it is no link, or names
 // nothing. The file named need not exist, as with a link to a file not yet
 // made. Empty, with `error` set, when no write may go through the links:
-// ELOOP when they go round or run longer than the system follows, EACCES at
+// ENOENT for an empty path, ELOOP when they go round or run longer than the system follows, EACCES at
 // a link in a shared folder that another user owns (files/shared_folder.h).
 std::string LinkTarget(const std::string& path, int* error);

@@ -47,6 +47,12 @@ TEST_F(ReplacementFileTest, FailuresLeaveNothingBehind) {
     EXPECT_TRUE(nowhere.failed());
     EXPECT_FALSE(nowhere.write("x", 1));
     EXPECT_FALSE(nowhere.commit());
+    EXPECT_EQ(nowhere.cause(), "No such file or directory");
+
+    // No name at all is no file, not a link that goes round.
+    ReplacementFile unnamed("");
+    EXPECT_TRUE(unnamed.failed());
+    EXPECT_EQ(unnamed.cause(), "No such file or directory");
 
     // A target that cannot be replaced: a folder that holds a file.
     ASSERT_EQ(mkdir("busy", 0755), 0);
