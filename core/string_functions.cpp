@@ -83,24 +83,24 @@ DynString MID_S(const DynString& s, double start, double count) {
 }
 
 DynString REPLACE_S(const DynString& s, const DynString& find, const DynString& rep) {
-    DynString result(s);
-    if (find.length == 0) return result;
+    if (find.length == 0) return s;
     const std::vector<uint32_t> found = FindEachOccurrence(s.data, s.length, find.data, find.length);
-    if (found.empty()) return result;
+    if (found.empty()) return s;
     if (find.length == rep.length) {
+        DynString result(s);
         for (const uint32_t at : found) std::memcpy(result.data + at, rep.data, rep.length);
         return result;
     }
 
     const uint64_t length = uint64_t{s.length} - uint64_t{find.length} * found.size() +
                             uint64_t{rep.length} * found.size();
-    DynString joined;
+    DynString result;
     if (length >= UINT32_MAX) {
         FailWithError(kErrorArgument);
         return result;
     }
-    char* out = joined.buffer(static_cast<uint32_t>(length));
-    if (joined.capacity <= length) return result;  // the block could not be had (error 7)
+    char* out = result.buffer(static_cast<uint32_t>(length));
+    if (result.capacity <= length) return result;  // the block could not be had (error 7)
     uint32_t from = 0;
     for (const uint32_t at : found) {
         out = CopyText(out, s.data + from, at - from);
@@ -109,8 +109,8 @@ DynString REPLACE_S(const DynString& s, const DynString& find, const DynString& 
     }
     out = CopyText(out, s.data + from, s.length - from);
     *out = '\0';
-    joined.recountLength();
-    return joined;
+    result.recountLength();
+    return result;
 }
 
 double SPLITTEXT(const DynString& text, TypedArray<DynString>& parts, const DynString& delimiters) {
