@@ -11,6 +11,9 @@
 // Sizes that would have the runtime take a large block legitimately are left
 // out (a DIM of more than kMostElements elements, a REPLACE$ result past
 // kMostResult bytes), and texts longer than kMostText bytes are not kept.
+// What the runtime holds (sprites, files in the scratch folder, 3D models)
+// stays from one input to the next. With VO2V_FUZZ_TRACE set, each command's
+// name goes to the standard error stream as it runs, to read a finding.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
