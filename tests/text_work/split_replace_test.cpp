@@ -171,18 +171,20 @@ TEST(TextWork, SplitTextTakesMemoryInProportionToItsParts) {
 
 TEST(TextWork, ReplaceTakesMemoryInProportionToItsTexts) {
     const int n = 5000;
+    std::string pairs;
+    for (int i = 0; i < n; ++i) pairs += "ab";
     const struct {
-        std::string text, find, rep;
+        std::string text, find, rep, result;
     } cases[] = {
-        {std::string(n, 'a'), "a", std::string(100, 'r')},
-        {std::string(n, 'a'), "aa", ""},
-        {[] { std::string t; for (int i = 0; i < n; ++i) t += "ab"; return t; }(), "ab", "c"},
+        {std::string(n, 'a'), "a", std::string(100, 'r'), std::string(100 * n, 'r')},
+        {std::string(n, 'a'), "aa", "", ""},
+        {pairs, "ab", "c", std::string(n, 'c')},
     };
     for (const auto& c : cases) {
         const DynString text(c.text.c_str()), find(c.find.c_str()), rep(c.rep.c_str());
         DynString result;
         const int64_t taken = allocation_counter::TakenBy([&] { result = REPLACE_S(text, find, rep); });
-        EXPECT_EQ(TextOf(result), TextOf(ReferenceReplace(text, find, rep))) << c.find;
+        EXPECT_EQ(TextOf(result), c.result) << c.find;
         EXPECT_LE(taken, 8 * (int64_t(text.length) + result.length) + 65536) << c.find;
     }
 }
