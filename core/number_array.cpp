@@ -1,9 +1,9 @@
 #include "core/number_array.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 #include "core/error_state.h"
 #include "core/number_conversion.h"

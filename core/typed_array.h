@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -17,6 +18,8 @@
 
 template <class T>
 class TypedArray {
+    static_assert(alignof(T) <= alignof(std::max_align_t), "the storage comes from calloc");
+
 public:
     T* data = nullptr;  // storage for `capacity` elements, constructed chunk by chunk (at)
     int stride1 = 0;
@@ -65,9 +68,9 @@ public:
     // The element at the indices; a bad index ends the program with error 9
     // (and gives a scratch element should the ending already be under way).
     T* at(int i0, int i1 = 0, int i2 = 0, int i3 = 0) {
-        T* element = CheckedElement(*this, i0, i1, i2, i3);
-        if (element >= data && element < data + capacity) build(size_t(element - data) / kChunk);
-        return element;
+        const int64_t offset = ElementOffset(*this, i0, i1, i2, i3);
+        if (offset >= 0 && offset < capacity) build(size_t(offset) / kChunk);
+        return CheckedElement(*this, i0, i1, i2, i3);
     }
 
     // Destroys the elements and releases the storage: the array is as never
