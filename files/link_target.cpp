@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+
+#include "files/shared_folder.h"
 
 namespace {
 
@@ -18,12 +21,16 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-std::string LinkTarget(const std::string& path) {
+std::string LinkTarget(const std::string& path, int* error) {
     std::string current = path;
     for (int links = 0; links <= kMaxLinks; ++links) {
         struct stat status;
         if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
         if (links == kMaxLinks) break;
+        if (IsStrangersInSharedFolder(current, status.st_uid)) {
+            *error = EACCES;
+            return std::string();
+        }
         char text[PATH_MAX];
         const ssize_t length = ::readlink(current.c_str(), text, sizeof text);
         if (length <= 0 || static_cast<size_t>(length) >= sizeof text) break;
@@ -31,5 +38,6 @@ std::string LinkTarget(const std::string& path) {
         // A relative link names a path from the folder the link is in.
         current = named[0] == '/' ? named : FolderOf(current) + named;
     }
+    *error = ELOOP;
     return std::string();
 }

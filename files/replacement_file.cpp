@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "files/link_target.h"
+#include "files/shared_folder.h"
 #include "files/temporary_file_beside.h"
 
 namespace {
@@ -25,13 +26,21 @@ bool TakePermissions(int descriptor, mode_t oldMode) {
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(const std::string& target) : target_(LinkTarget(target)) {
-    struct stat old;
-    const bool replacing = !target_.empty() && ::stat(target_.c_str(), &old) == 0;
-    // Links that go round, or a file the user may not write: a write in place
+ReplacementFile::ReplacementFile(const std::string& target) {
+    // Links that go round or that a write may not follow: a write in place
     // would fail, and so does the replacement.
+    int error = 0;
+    target_ = LinkTarget(target, &error);
     if (target_.empty()) {
-        fail(ELOOP);
+        fail(error);
+        return;
+    }
+    struct stat old;
+    const bool replacing = ::stat(target_.c_str(), &old) == 0;
+    // Another user's file in a shared folder, or a file the user may not
+    // write, is not replaced.
+    if (replacing && S_ISREG(old.st_mode) && IsStrangersInSharedFolder(target_, old.st_uid)) {
+        fail(EACCES);
         return;
     }
     if (replacing && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {

@@ -3,7 +3,7 @@
 // file exactly as it was and nothing else behind. The replacement lands
 // where a write in place would have: through a symbolic link, in the file
 // the link names, the link staying as it is; and it keeps the old file's
-// permissions.
+// permissions. Where a write in place would be refused, so is it.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +15,11 @@ public:
     // under a hidden name of its own that no existing entry has, with the
     // target's permissions, or those any new file gets when there is no
     // target yet. Fails, creating nothing, when the user may not write the
-    // target. New files of earlier replacements of the same target that were
-    // left behind (by a power-off or a killed program) and not written for
-    // an hour are removed first.
+    // target, and in a shared folder (files/shared_folder.h) when another
+    // user's link leads there or another user's file is the target. New
+    // files of earlier replacements of the same target that were left behind
+    // (by a power-off or a killed program) and not written for an hour are
+    // removed first.
     explicit ReplacementFile(const std::string& target);
     // Removes the new file unless it took the target's place.
     ~ReplacementFile();

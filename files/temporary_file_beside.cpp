@@ -6,18 +6,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <limits>
 #include <random>
 
 namespace {
 
-// Random letters that make the name unique; an existing entry of the same
-// name makes the creation try other letters, at most this often.
+// The mark that tells a new file from the files people keep: no one names a
+// file of their own like this.
+constexpr char kMark[] = "sorvane-partial-";
+// Random letters after the mark make the name unique; an existing entry of
+// the same name makes the creation try other letters, at most this often.
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr int kNameLetters = 8;
+constexpr int kNameLetters = 12;
 constexpr int kNameTries = 64;
-// The target's own name stays in the new file's name, cut to this length so
-// that the whole stays within the 255 bytes a file name may have.
+// A target's name longer than this is cut to it in the new file's name and
+// followed by a hash of the whole name, so that the whole stays within the
+// 255 bytes a file name may have, and targets whose names begin alike still
+// name their new files apart: a name that was cut is longer than any name
+// that was not.
 constexpr size_t kKeptNameLength = 200;
 // A new file that nothing has written to for this long was left behind by a
 // writer that died (a power-off, a killed program): a live writer writes far
@@ -30,9 +40,24 @@ size_t NameStart(const std::string& target) {
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-// ".<target name>." the new files' names start with.
+// FNV-1a, 64 bits, as sixteen hex digits.
+std::string HashText(const std::string& text) {
+    uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3u;
+    }
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016" PRIx64, hash);
+    return digits;
+}
+
+// ".<target's name>.<mark>" that the target's new files are named with, the
+// random letters following.
 std::string NewFilePrefix(const std::string& target) {
-    return "." + target.substr(NameStart(target), kKeptNameLength) + ".";
+    const std::string name = target.substr(NameStart(target));
+    const std::string kept = name.size() <= kKeptNameLength ? name : name.substr(0, kKeptNameLength) + HashText(name);
+    return "." + kept + "." + kMark;
 }
 
 std::string TemporaryName(const std::string& target, std::random_device& random) {
@@ -47,6 +72,14 @@ bool IsNewFileName(const std::string& name, const std::string& prefix) {
     return name.find_first_not_of(kLetters, prefix.size()) == std::string::npos;
 }
 
+// Whether a file last written at `written` has not been written for the
+// hour. Taking the hour from `now` rather than subtracting the two times
+// cannot overflow, however old the file and however wide time_t is (32 bits
+// on the hand-held, where a file of 1901 is 4 billion seconds old).
+bool LeftBehind(time_t written, time_t now) {
+    return now >= std::numeric_limits<time_t>::min() + kLeftBehindSeconds && written < now - kLeftBehindSeconds;
+}
+
 }  // namespace
 
 void RemoveLeftBehindBeside(const std::string& target) {
@@ -59,7 +92,7 @@ void RemoveLeftBehindBeside(const std::string& target) {
         if (!IsNewFileName(entry->d_name, prefix)) continue;
         struct stat status;
         if (::fstatat(::dirfd(entries), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode) && now - status.st_mtime > kLeftBehindSeconds) {
+            S_ISREG(status.st_mode) && LeftBehind(status.st_mtime, now)) {
             ::unlinkat(::dirfd(entries), entry->d_name, 0);
         }
     }

@@ -1,11 +1,7 @@
 #include "game/game_high_scores.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "core/error_state.h"
@@ -15,7 +11,7 @@
 #include "core/string_operators.h"
 #include "files/channel_commands.h"
 #include "files/fopen_case.h"
-#include "files/temporary_file_beside.h"
+#include "files/replacement_file.h"
 #include "game/game_elements.h"
 #include "game/game_globals.h"
 #include "game/game_keys.h"
@@ -76,32 +72,17 @@ std::string TableBytes(const HighScoreEntry (&entries)[kEntryCount]) {
     return bytes;
 }
 
-// Writes the table to a new file of its own beside the old one, makes it
-// durable and renames it over the old one: an interrupted save leaves the old
-// table or the new one whole, and another game saving in the same folder
-// never writes into this one's new file. 0, or the errno of the step that
-// failed, the old table then left as it was.
-int ReplaceTableFile(const HighScoreEntry (&entries)[kEntryCount]) {
+// Writes the table as a file is replaced (files/replacement_file.h): through
+// a link, keeping the table's permissions, durable before it takes the old
+// table's place; a save that fails leaves the old table as it was. Empty, or
+// the cause of the step that failed.
+std::string ReplaceTableFile(const HighScoreEntry (&entries)[kEntryCount]) {
     // The table's writers leave channel 1 closed, as its readers do.
     CLOSEFILE(1);
-    const std::string target = MatchCase(kScoreFile);
-    std::string temporary;
-    const int descriptor = CreateTemporaryFileBeside(target, temporary);
-    if (descriptor < 0) return errno;
+    ReplacementFile file(MatchCase(kScoreFile));
     const std::string bytes = TableBytes(entries);
-    int error = 0;
-    for (size_t done = 0; done < bytes.size() && error == 0;) {
-        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written > 0) done += size_t(written);
-        else if (written == 0) error = EIO;
-        else if (errno != EINTR) error = errno;
-    }
-    if (error == 0 && fsync(descriptor) != 0) error = errno;
-    // Some file systems report a failed write only at the close.
-    if (::close(descriptor) != 0 && error == 0) error = errno;
-    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) ::unlink(temporary.c_str());
-    return error;
+    file.write(bytes.data(), bytes.size());
+    return file.commit() ? std::string() : file.cause();
 }
 
 // What a save that failed does: end the program with the file error, or, when
@@ -110,14 +91,14 @@ enum class OnFailure { End, Warn };
 
 // Saves the table; a failure names its cause.
 void WriteTable(const HighScoreEntry (&entries)[kEntryCount], OnFailure onFailure = OnFailure::End) {
-    const int error = ReplaceTableFile(entries);
-    if (error == 0) return;
+    const std::string cause = ReplaceTableFile(entries);
+    if (cause.empty()) return;
     std::printf("can't write to file: %s\n", kScoreFile);
     if (onFailure == OnFailure::Warn) {
-        WarnAboutFile(kScoreFile, "cannot write the table back: %s; it stays as it was", std::strerror(error));
+        WarnAboutFile(kScoreFile, "cannot write the table back: %s; it stays as it was", cause.c_str());
         return;
     }
-    FailWithError(kErrorFile, (std::string("while writing ") + kScoreFile + ": " + std::strerror(error)).c_str());
+    FailWithError(kErrorFile, (std::string("while writing ") + kScoreFile + ": " + cause).c_str());
 }
 
 void CopyTable(HighScoreEntry (&entries)[kEntryCount]) {

@@ -38,9 +38,12 @@ int BitmapFont::loadFile(const char* file, int32_t key) {
 }
 
 void BitmapFont::drawText(const char* text, int32_t x, int32_t y) const {
-    for (const char* p = text; *p != '\0'; ++p) {
+    // Wide arithmetic: the advance is never negative, and a glyph past the
+    // 32-bit range lies past every screen, as do all after it.
+    int64_t pen = x;
+    for (const char* p = text; *p != '\0' && pen <= INT32_MAX; ++p) {
         const SpriteTexture& glyph = glyphs[static_cast<unsigned char>(*p) % glyphCount];
-        glyph.draw(x, y, 0, 0, glyph.width, glyph.height);
-        x += charWidth;
+        glyph.draw(static_cast<int32_t>(pen), y, 0, 0, glyph.width, glyph.height);
+        pen += charWidth;
     }
 }

@@ -75,8 +75,13 @@ bool OpenGLRainbows::cellCorner(int32_t sprite, int32_t frame, int32_t* sx, int3
     if (record == nullptr || record->frameWidth == 0 || record->frameHeight == 0) return false;
     const int32_t columns = record->width / record->frameWidth;
     if (columns == 0) return false;
-    *sx = frame % columns * record->frameWidth;
-    *sy = frame / columns * record->frameHeight;
+    // Wide arithmetic: a frame far down the strip (or the lowest frame over
+    // -1 column) does not fit in 32 bits, and has no cell.
+    const int64_t x = int64_t{frame} % columns * record->frameWidth;
+    const int64_t y = int64_t{frame} / columns * record->frameHeight;
+    if (y < INT32_MIN || y > INT32_MAX) return false;
+    *sx = static_cast<int32_t>(x);
+    *sy = static_cast<int32_t>(y);
     return true;
 }
 
@@ -84,7 +89,8 @@ void OpenGLRainbows::drawAnimFrame(int32_t sprite, int32_t frame, float x, float
     int32_t sx, sy;
     if (!cellCorner(sprite, frame, &sx, &sy)) return;
     const SpriteInfo& record = spriteInfo[sprite];
-    sprites[sprite].draw(Truncate(x), Truncate(y), sx, sy, sx + record.frameWidth, sy + record.frameHeight);
+    sprites[sprite].draw(Truncate(x), Truncate(y), sx, sy, Saturate(int64_t{sx} + record.frameWidth),
+                         Saturate(int64_t{sy} + record.frameHeight));
 }
 
 void OpenGLRainbows::drawScreenSlot(int32_t slot) {

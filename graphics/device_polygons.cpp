@@ -67,7 +67,8 @@ void OpenGLRainbows::drawCellQuad(int32_t sprite, int32_t frame, const float cor
     // v counts from the picture's bottom row upwards.
     const float u0 = TextureFraction(static_cast<float>(sx), record.textureWidth);
     const float u1 = u0 + TextureFraction(record.frameWidth, record.textureWidth);
-    const float vb = TextureFraction(static_cast<float>(record.height - sy - record.frameHeight), record.textureHeight);
+    const float vb = TextureFraction(static_cast<float>(int64_t{record.height} - sy - record.frameHeight),
+                                     record.textureHeight);
     const float vt = vb + TextureFraction(record.frameHeight, record.textureHeight);
     const float quad[4][4] = {
         {corners[0][0], corners[0][1], u0, vt},

@@ -167,7 +167,8 @@ public:
 
 private:
     // The top-left texture pixel of an animation cell, false when the
-    // sprite has no cells or the picture is narrower than one cell.
+    // sprite has no cells, the picture is narrower than one cell or the
+    // frame lies so far down the strip that its corner has no 32-bit row.
     bool cellCorner(int32_t sprite, int32_t frame, int32_t* sx, int32_t* sy);
     void drawCellQuad(int32_t sprite, int32_t frame, const float corners[4][2]);
 };

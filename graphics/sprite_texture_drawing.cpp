@@ -147,6 +147,8 @@ void SpriteTexture::grabRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uin
         return;
     }
     colourKey = ColourToRgb565(key);
+    // No area, no pixels: the texture stays empty.
+    if (w == 0 || h == 0) return;
     if (!allocate(w, h)) return;
 
     bool sticksOut = x0 < 0 || y0 < 0 || x0 + w > screen.viewW || y0 + h > screen.viewH;

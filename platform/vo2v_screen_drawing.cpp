@@ -1,7 +1,6 @@
 // Software drawing on the back buffer: the plot hooks with their blend
 // modes, rectangles, lines and pixel reads.
-#include <cstdlib>
-
+#include "platform/line_steps.h"
 #include "platform/vo2v_screen.h"
 
 namespace {
@@ -76,40 +75,11 @@ void Vo2vScreen::fillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t c
 }
 
 void Vo2vScreen::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour) {
-    int64_t dx = std::llabs(static_cast<int64_t>(x2) - x1);
-    int64_t dy = std::llabs(static_cast<int64_t>(y2) - y1);
-    int64_t sx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0;
-    int64_t sy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
-    int64_t x = x1, y = y1;
-    auto put = [&] {
-        int64_t xs = x + viewX, ys = y + viewY;
-        if (xs >= 0 && xs < width && ys >= 0 && ys < height) plot(backBuffer + ys * width + xs, colour);
-    };
-    if (dx > dy) {
-        int64_t d = 2 * dy - dx;
-        for (int64_t i = 0; i <= dx; ++i) {
-            put();
-            if (d > 0) {
-                y += sy;
-                d += 2 * dy - 2 * dx;
-            } else {
-                d += 2 * dy;
-            }
-            x += sx;
-        }
-    } else {
-        int64_t d = 2 * dx - dy;
-        for (int64_t i = 0; i <= dy; ++i) {
-            put();
-            if (d > 0) {
-                x += sx;
-                d += 2 * dx - 2 * dy;
-            } else {
-                d += 2 * dx;
-            }
-            y += sy;
-        }
-    }
+    // Placed by the viewport's origin, clipped to the whole screen.
+    const PixelBox screen{-int64_t{viewX}, -int64_t{viewY}, int64_t{width} - 1 - viewX, int64_t{height} - 1 - viewY};
+    ForEachLinePixelIn(x1, y1, x2, y2, screen, [&](int64_t x, int64_t y) {
+        plot(backBuffer + (y + viewY) * width + x + viewX, colour);
+    });
 }
 
 uint16_t Vo2vScreen::getPixel(int32_t x, int32_t y) const {

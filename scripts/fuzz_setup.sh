@@ -3,6 +3,8 @@
 # Sourced after setup.sh, not run.
 
 VO2V_FUZZ_DIR=${VO2V_FUZZ_DIR:-"$VO2V_TOP/build-fuzz"}
+# Where each target keeps what its runs find new, one folder a target.
+VO2V_FUZZ_CORPUS=${VO2V_FUZZ_CORPUS:-"$VO2V_FUZZ_DIR/corpus"}
 
 # The targets: one per fuzz/<target>.cpp.
 vo2v_fuzz_targets() {
@@ -59,11 +61,11 @@ vo2v_fuzz_seeds() {
 
 # vo2v_fuzz_run <target> <seconds> [libFuzzer options...]: runs the target
 # over its regression inputs and seeds, then fuzzes until the time is up,
-# keeping what it finds new in build-fuzz/corpus/<target>/ and a failing
+# keeping what it finds new in $VO2V_FUZZ_CORPUS/<target>/ and a failing
 # input as build-fuzz/findings/<target>/crash-* (or leak-, timeout-, oom-).
 vo2v_fuzz_run() {
   local target=$1 seconds=$2; shift 2
-  local corpus="$VO2V_FUZZ_DIR/corpus/$target" findings="$VO2V_FUZZ_DIR/findings/$target"
+  local corpus="$VO2V_FUZZ_CORPUS/$target" findings="$VO2V_FUZZ_DIR/findings/$target"
   local inputs=("$corpus" "$VO2V_FUZZ_DIR/seeds/$target")
   [ -d "$VO2V_TOP/fuzz/regressions/$target" ] && inputs+=("$VO2V_TOP/fuzz/regressions/$target")
   mkdir -p "$corpus" "$findings"
@@ -83,7 +85,7 @@ vo2v_fuzz_all() {
   mkdir -p "$logs"
   rm -f "$logs"/*.failed
   export -f vo2v_fuzz_run vo2v_fuzz_seeds vo2v_seed_files
-  export VO2V_TOP VO2V_FUZZ_DIR
+  export VO2V_TOP VO2V_FUZZ_DIR VO2V_FUZZ_CORPUS
   vo2v_fuzz_targets | xargs -P "$parallel" -I{} bash -c \
     'if vo2v_fuzz_run {} "$@" >"'"$logs"'/{}.log" 2>&1; then echo "ok   {}"; else echo "FAIL {}"; touch "'"$logs"'/{}.failed"; fi' \
     _ "$seconds" "$@"

@@ -2,14 +2,49 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "sim/display.h"
 
 namespace sim {
 
 namespace {
+
 constexpr uint32_t kPumpInterval = 4;  // milliseconds of host time
+
+// The video drivers that open a window on the desktop. Left to choose, SDL
+// goes on from them to drivers that draw on the terminal or the console.
+const char* const kDesktopDrivers[] = {"x11"};
+
+// Starts SDL's video with the driver SDL_VIDEODRIVER names, or else with the
+// first desktop driver that starts; false with the cause when none does.
+bool StartVideo(std::string* cause) {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && chosen[0] != '\0') {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        *cause = std::string("SDL_VIDEODRIVER=") + chosen + ": " + SDL_GetError();
+        return false;
+    }
+    const std::string unchosen = chosen != nullptr ? chosen : "";
+    bool started = false;
+    for (const char* driver : kDesktopDrivers) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (started) break;
+    }
+    if (chosen != nullptr)
+        setenv("SDL_VIDEODRIVER", unchosen.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    if (started) return true;
+    const char* display = std::getenv("DISPLAY");
+    *cause = display == nullptr || display[0] == '\0'
+                 ? std::string("DISPLAY is not set")
+                 : std::string("cannot open the display ") + display;
+    return false;
 }
+
+}  // namespace
 
 bool HostWindow::Open() {
     if (screen_ != nullptr) {
@@ -20,13 +55,15 @@ bool HostWindow::Open() {
         screen_ = nullptr;
     }
     if (failed_) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    std::string cause;
+    if (StartVideo(&cause)) {
         SDL_WM_SetCaption("VO2V", "VO2V");
         screen_ = SDL_SetVideoMode(Display::kWidth * scale_, Display::kHeight * scale_, 32,
                                    SDL_SWSURFACE);
+        if (screen_ == nullptr) cause = SDL_GetError();
     }
     if (screen_ == nullptr) {
-        std::fprintf(stderr, "vo2v: no window (%s); running headless\n", SDL_GetError());
+        std::fprintf(stderr, "vo2v: no window (%s); running headless\n", cause.c_str());
         failed_ = true;
         return false;
     }

@@ -29,6 +29,10 @@ public:
     // null; closing the window ends the process.
     void PumpEvents(GpioButtons* buttons, TouchPanel* touch);
 
+    // True once no window could be opened or SDL's video was shut down
+    // under it: the run goes on without one.
+    bool Failed() const { return failed_; }
+
 private:
     bool Open();
 

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "sim/png_capture.h"
 #include "sim/settings.h"
@@ -20,19 +20,34 @@ std::string CurrentFolder() {
     return getcwd(path, sizeof path) != nullptr ? path : ".";
 }
 
-// The script named by the settings; a missing or bad script ends the run.
+// The whole text of a file; false with the cause when it cannot be read
+// (a folder opens, but reading it fails).
+bool ReadText(const std::string& path, std::string* text, std::string* cause) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        *cause = std::strerror(errno);
+        return false;
+    }
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, file)) text->append(buffer, n);
+    const bool read = !std::ferror(file);
+    if (!read) *cause = std::strerror(errno);
+    std::fclose(file);
+    return read;
+}
+
+// The script named by the settings; a script that cannot be read or is bad
+// ends the run.
 std::unique_ptr<InputScript> LoadScript(const std::string& path) {
     if (path.empty()) return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "vo2v: cannot read the input script %s\n", path.c_str());
+    std::string text, error;
+    if (!ReadText(path, &text, &error)) {
+        std::fprintf(stderr, "vo2v: cannot read the input script %s: %s\n", path.c_str(),
+                     error.c_str());
         std::exit(2);
     }
-    std::stringstream text;
-    text << in.rdbuf();
     auto script = std::make_unique<InputScript>();
-    std::string error;
-    if (!InputScript::Parse(text.str(), script.get(), &error)) {
+    if (!InputScript::Parse(text, script.get(), &error)) {
         std::fprintf(stderr, "vo2v: input script %s, %s\n", path.c_str(), error.c_str());
         std::exit(2);
     }
@@ -45,6 +60,7 @@ Machine::Machine()
     : clock_(CurrentSettings().clock),
       calibration_(CurrentSettings().root + "/etc/pointercal"),
       script_(LoadScript(CurrentSettings().inputScript)),
+      scriptName_(CurrentSettings().inputScript),
       launchFolder_(CurrentFolder()) {
     if (CurrentSettings().video == VideoMode::Window)
         window_ = std::make_unique<HostWindow>(CurrentSettings().scale);
@@ -82,6 +98,7 @@ void Machine::PumpHostInput() {
 void Machine::RunScript(const InputScript& script) {
     script_ = std::make_unique<InputScript>(script);
     script_->SetStart(clock_.Peek());
+    scriptName_.clear();
 }
 
 bool Machine::CaptureShownFrame(const std::string& path) {
@@ -102,8 +119,18 @@ void Machine::RunDueCommands(uint64_t now) {
                     std::fprintf(stderr, "vo2v: cannot write the capture %s\n",
                                  command->path.c_str());
                 break;
-            case ScriptCommand::Kind::Exit: std::exit(0);
+            case ScriptCommand::Kind::Exit:
+                scriptName_.clear();  // the exit handlers come back here
+                std::exit(0);
         }
+    }
+    // Headless, a script that ends without exit leaves a run nobody can
+    // end but the program itself: say so once.
+    if (script_->Finished() && !scriptName_.empty() && (!window_ || window_->Failed())) {
+        std::fprintf(stderr,
+                     "vo2v: input script %s has no more commands and no exit; the run goes on\n",
+                     scriptName_.c_str());
+        scriptName_.clear();
     }
 }
 

@@ -68,6 +68,7 @@ private:
     CalibrationFile calibration_;
     std::unique_ptr<HostWindow> window_;  // null when headless
     std::unique_ptr<InputScript> script_;  // null when host input drives the run
+    std::string scriptName_;  // VO2V_INPUT until its end without exit is told
     std::string launchFolder_;
 };
 

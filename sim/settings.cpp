@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,51 +23,88 @@ std::string ExecutableDirectory() {
     return path;
 }
 
-bool Equals(const char* value, const char* text) {
-    return value != nullptr && std::strcmp(value, text) == 0;
-}
+constexpr int kMinScale = 1, kMaxScale = 16;
+
+// Reads the variables one by one, keeping the first complaint.
+class Reader {
+public:
+    Reader(const char* (*lookup)(const char*), std::string* error) : lookup_(lookup), error_(error) {
+        error_->clear();
+    }
+
+    // The variable's value; null when it is unset or empty.
+    const char* Value(const char* name) const {
+        const char* value = lookup_(name);
+        return value != nullptr && value[0] != '\0' ? value : nullptr;
+    }
+
+    // A variable that takes one of two words: true for the first, false for
+    // the second; `otherwise` when unset, empty or neither (then it complains).
+    bool Either(const char* name, const char* yes, const char* no, bool otherwise) {
+        const char* value = Value(name);
+        if (value == nullptr) return otherwise;
+        if (std::strcmp(value, yes) == 0) return true;
+        if (std::strcmp(value, no) == 0) return false;
+        Reject(name, value, std::string(yes) + " or " + no);
+        return otherwise;
+    }
+
+    // A variable that takes a whole number in a range.
+    int Number(const char* name, int min, int max, int otherwise) {
+        const char* value = Value(name);
+        if (value == nullptr) return otherwise;
+        long number = 0;
+        const char* c = value;
+        for (; *c >= '0' && *c <= '9' && number <= max; ++c) number = number * 10 + (*c - '0');
+        if (*c == '\0' && number >= min && number <= max) return static_cast<int>(number);
+        Reject(name, value,
+               "a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+        return otherwise;
+    }
+
+private:
+    void Reject(const char* name, const char* value, const std::string& takes) {
+        if (error_->empty())
+            *error_ = std::string(name) + " is \"" + value + "\"; it takes " + takes;
+    }
+
+    const char* (*lookup_)(const char*);
+    std::string* error_;
+};
 
 }  // namespace
 
 Settings ReadSettings(const char* (*lookup)(const char*), const std::string& executableDir,
-                      bool displayAvailable) {
+                      bool displayAvailable, std::string* error) {
+    Reader read(lookup, error);
     Settings s;
-    const char* video = lookup("VO2V_VIDEO");
-    if (Equals(video, "window"))
-        s.video = VideoMode::Window;
-    else if (Equals(video, "headless"))
-        s.video = VideoMode::Headless;
-    else
-        s.video = displayAvailable ? VideoMode::Window : VideoMode::Headless;
-
-    if (const char* scale = lookup("VO2V_SCALE")) {
-        int v = std::atoi(scale);
-        if (v >= 1 && v <= 16) s.scale = v;
-    }
-
-    if (const char* input = lookup("VO2V_INPUT")) s.inputScript = input;
-
-    const char* clock = lookup("VO2V_CLOCK");
-    if (Equals(clock, "real"))
-        s.clock = ClockMode::Real;
-    else if (Equals(clock, "virtual"))
-        s.clock = ClockMode::Virtual;
-    else
-        s.clock = s.inputScript.empty() ? ClockMode::Real : ClockMode::Virtual;
-
-    const char* root = lookup("VO2V_ROOT");
-    s.root = (root != nullptr && root[0] != '\0') ? root : executableDir + "/vo2v_root";
-
-    s.strict = Equals(lookup("VO2V_STRICT"), "1");
-    s.trace = Equals(lookup("VO2V_TRACE"), "1");
+    s.video = read.Either("VO2V_VIDEO", "window", "headless", displayAvailable)
+                  ? VideoMode::Window
+                  : VideoMode::Headless;
+    s.scale = read.Number("VO2V_SCALE", kMinScale, kMaxScale, s.scale);
+    if (const char* input = read.Value("VO2V_INPUT")) s.inputScript = input;
+    s.clock = read.Either("VO2V_CLOCK", "real", "virtual", s.inputScript.empty())
+                  ? ClockMode::Real
+                  : ClockMode::Virtual;
+    const char* root = read.Value("VO2V_ROOT");
+    s.root = root != nullptr ? root : executableDir + "/vo2v_root";
+    s.strict = read.Either("VO2V_STRICT", "1", "0", false);
+    s.trace = read.Either("VO2V_TRACE", "1", "0", false);
     return s;
 }
 
 const Settings& CurrentSettings() {
     // Never destroyed: exit handlers of the program still reach the hardware.
+    static std::string& error = *new std::string;
     static const Settings* settings = new Settings(ReadSettings(
         [](const char* name) -> const char* { return std::getenv(name); }, ExecutableDirectory(),
-        std::getenv("DISPLAY") != nullptr && std::getenv("DISPLAY")[0] != '\0'));
+        std::getenv("DISPLAY") != nullptr && std::getenv("DISPLAY")[0] != '\0', &error));
+    if (!error.empty()) {
+        // Said once: exit handlers that reach the hardware come back here.
+        std::fprintf(stderr, "vo2v: %s\n", error.c_str());
+        error.clear();
+        std::exit(2);
+    }
     return *settings;
 }
 

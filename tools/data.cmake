@@ -50,6 +50,14 @@ add_custom_command(OUTPUT ${VO2V_BIN_DIR}/7k_pa.lvl
   DEPENDS make_high_scores
   COMMENT "Generating the default high-score table")
 list(APPEND GAME_DATA ${VO2V_BIN_DIR}/7k_pa.lvl)
+# The table in build/bin is the player's once a game has been played there;
+# this one stays as made.
+add_custom_command(OUTPUT ${VO2V_AS_BUILT_DIR}/7k_pa.lvl
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VO2V_AS_BUILT_DIR}
+  COMMAND make_high_scores ${VO2V_AS_BUILT_DIR}
+  DEPENDS make_high_scores
+  COMMENT "Generating the default high-score table for the tests")
+list(APPEND GAME_DATA ${VO2V_AS_BUILT_DIR}/7k_pa.lvl)
 
 set(PICTURE_NAMES 7k_tiles 7k_omino 7k_verme 7k_mele 7k_numeri01 7k_numeri02 7k_numeri03 7k_level
     7k_primascr 7k_pausa 7k_punteggi 7k_newrecord 7k_gameover 7k_storia 7k_menuscr 7k_initscr 7k_fine)

@@ -2,11 +2,13 @@
 // writes.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,17 @@ inline std::string ReadText(const std::string& path) {
 }
 
 inline bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// The names in the folder, "." and ".." among them; by default the working
+// folder.
+inline std::set<std::string> Entries(const char* folder = ".") {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder)) {
+        while (const dirent* entry = readdir(dir)) names.insert(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
 
 // Makes a new empty directory the working directory for the test's life.
 class ScratchDir : public ::testing::Test {

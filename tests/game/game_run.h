@@ -91,16 +91,19 @@ inline Picture ReadPicture(const fs::path& path) {
 class GameRun {
 public:
     // A scratch folder holding the program and its data files, from the
-    // folder `bin` of a simulated build (by default this build's).
+    // folder `bin` of a simulated build (by default this build's), and the
+    // score table as the build made it: a game played in `bin` may have
+    // rewritten the one there.
     explicit GameRun(const fs::path& bin = VO2V_BIN_DIR) {
         char pattern[] = "/tmp/vo2v_game_XXXXXX";
         const char* made = mkdtemp(pattern);
         EXPECT_NE(made, nullptr);
         dir_ = made ? made : "/tmp";
         for (const char* name : {"vo2v7k", "PFont.bpa", "smalfont.bmp", "7k1.lvl", "7k2.lvl", "7k3.lvl",
-                                 "7k4.lvl", "7k5.lvl", "7k6.lvl", "7k7.lvl", "7k8.lvl", "7k_pa.lvl"}) {
+                                 "7k4.lvl", "7k5.lvl", "7k6.lvl", "7k7.lvl", "7k8.lvl"}) {
             fs::copy_file(bin / name, dir_ / name);
         }
+        fs::copy_file(fs::path(VO2V_AS_BUILT_DIR) / "7k_pa.lvl", dir_ / "7k_pa.lvl");
         fs::copy(bin / "grafica", dir_ / "grafica", fs::copy_options::recursive);
     }
     ~GameRun() {

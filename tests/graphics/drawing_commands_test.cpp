@@ -140,6 +140,47 @@ TEST_F(DrawingCommands, AnimationCells) {
     ExpectFrame(ShowFrame(), canvas);
 }
 
+TEST_F(DrawingCommands, FramesBeyondAnyRowDrawAndCollideWithNothing) {
+    // A strip one cell wide (where the lowest frame times the cell height
+    // wraps to cell 0 in 32 bits), one three cells wide, and one whose
+    // negative cell width makes -1 column.
+    const std::string path = folder.file("column.png");
+    pictures::WritePng(path, 4, 8, Distinct);
+    LOADANIMSPRITE(path.c_str(), 20, 4, 2);
+    const std::string wide = folder.file("wide.png");
+    pictures::WritePng(wide, 24, 16, Distinct);
+    LOADANIMSPRITE(wide.c_str(), 21, 8, 8);
+    load(22, 4, 8, Distinct);
+    DeviceInstance->setAnimFrameSize(22, -4, 2);
+    load(23, 30, 30, Distinct);  // opaque: collides with any opaque cell over it
+    const double frames[] = {INFINITY, -INFINITY, 1e300, -1e300, 2147483648.0, -2147483649.0, 4294967296.0};
+    for (double sprite : {20, 21, 22}) {
+        for (double frame : frames) {
+            SCOPED_TRACE(testing::Message() << "sprite " << sprite << " frame " << frame);
+            DRAWANIMFRAME(sprite, frame, 10, 10);
+            DRAWANIMSTRETCHED(sprite, frame, 50, 10, 16, 16);
+            DRAWANIMROTOZOOM(sprite, frame, 90, 10, 30, 2);
+            EXPECT_EQ(ANIMCOLLISION(sprite, frame, 0, 0, 23, 0, 0, 0), 0);
+            EXPECT_EQ(ANIMCOLLISION(23, 0, 0, 0, sprite, frame, 0, 0), 0);
+        }
+    }
+    ExpectFrame(ShowFrame(), Canvas());
+
+    // Frames are truncated toward zero, and NaN is frame 0.
+    const struct {
+        double frame;
+        int cell;
+    } truncated[] = {{1.9, 1}, {-0.5, 0}, {NAN, 0}, {3.999, 3}};
+    for (const auto& t : truncated) {
+        SCOPED_TRACE(t.frame);
+        DRAWANIMFRAME(20, t.frame, 10, 10);
+        Canvas canvas;
+        canvas.picture(10, 10, 4, 2, [&](int x, int y) { return Distinct(x, 2 * t.cell + y); });
+        ExpectFrame(ShowFrame(), canvas);
+        EXPECT_EQ(ANIMCOLLISION(20, t.frame, 0, 0, 23, 0, 0, 0), 1);
+    }
+}
+
 TEST_F(DrawingCommands, StretchedAndRotatedCellsGoThroughTheRenderer) {
     const std::string path = folder.file("cells.png");
     pictures::WritePng(path, 32, 16, [](int x, int y) { return Quadrants(x % 16, y, 8); });
@@ -305,6 +346,23 @@ TEST_F(DrawingCommands, TextWithTheBuiltInAndALoadedFont) {
     ExpectFrame(ShowFrame(), canvas);
 }
 
+TEST_F(DrawingCommands, TextAtTheEndsOfTheNumberLineDrawsNothing) {
+    LOADFONT("", 0);
+    CLEARSCREEN();
+    const std::string text(300, 'W');  // runs 2400 pixels on from where it starts
+    const double far[] = {INFINITY, -INFINITY, 1e300, -1e300, 2147483648.0, -2147483649.0, 4294967296.0,
+                          2147483520.0};  // the last a float just 128 pixels short of 2^31
+    for (double at : far) {
+        SCOPED_TRACE(at);
+        DRAWTEXT(text.c_str(), at, 10);
+        DRAWTEXT(text.c_str(), 10, at);
+        DRAWTEXT(text.c_str(), at, at);
+        DrawTextNumber(-1234567.5, at, 20);
+        DrawTextNumber(at, at, 30);
+    }
+    ExpectFrame(ShowFrame(), Canvas());
+}
+
 TEST_F(DrawingCommands, FontSelection) {
     const struct {
         double font;
@@ -389,6 +447,33 @@ TEST_F(DrawingCommands, GrabsAndCollisions) {
     EXPECT_EQ(ANIMCOLLISION(16, 0, 0, 0, 11, 0, 0, 0), 0);
     EXPECT_EQ(ANIMCOLLISION(16, 1, 0, 0, 11, 0, 0, 0), 1);
     EXPECT_EQ(ANIMCOLLISION(16, 1, 0, 0, 11, 0, 20, 0), 0);
+}
+
+TEST_F(DrawingCommands, GrabsWithoutAreaLeaveTheSpriteEmptyAndSayNothing) {
+    load(11, 9, 7, Distinct);
+    DRAWSPRITE(11, 10, 10);
+    const double sizes[][2] = {{0, 5}, {5, 0}, {0.5, 5}, {5, 0.5}, {NAN, 5}, {5, NAN}, {0, 0}, {-0.9, 5}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
+        load(30, 4, 4, Distinct);
+        testing::internal::CaptureStdout();
+        GRABSPRITE(30, 10, 10, size[0], size[1]);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        double w = 5, h = 5;
+        GETSPRITESIZE(30, w, h);
+        EXPECT_EQ(w, 0);
+        EXPECT_EQ(h, 0);
+        DRAWSPRITE(30, 100, 100);
+    }
+    // A render target without width grabs without area as it starts and ends.
+    testing::internal::CaptureStdout();
+    CREATERENDERTARGET(0, 31, 0, 8);
+    USERENDERTARGET(0);
+    USERENDERTARGET(-1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    Canvas canvas;
+    canvas.picture(10, 10, 9, 7, Distinct);
+    ExpectFrame(ShowFrame(), canvas);
 }
 
 TEST_F(DrawingCommands, NumbersOutsideTheTablesAreIgnored) {

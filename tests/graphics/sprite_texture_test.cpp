@@ -272,7 +272,7 @@ TEST_F(SpriteTextureTest, SizesUpperMemoryCannotHoldAreRefused) {
     SpriteTexture t;
     build(t, 3, 3);
     // 65536 × 32769 × 2 bytes wraps to 128 KB in 32 bits.
-    for (auto [w, h] : {std::pair{65536, 32769}, {5000, 5000}, {4, 0}}) {
+    for (auto [w, h] : {std::pair{65536, 32769}, {5000, 5000}}) {
         SCOPED_TRACE(testing::Message() << w << "x" << h);
         testing::internal::CaptureStdout();
         t.grabRect(0, 0, w, h, 0);
@@ -280,6 +280,22 @@ TEST_F(SpriteTextureTest, SizesUpperMemoryCannotHoldAreRefused) {
         EXPECT_NE(out.find("Out of memory\n"), std::string::npos);
         EXPECT_EQ(t.pixels, nullptr);
         EXPECT_EQ(t.width, 0);
+    }
+}
+
+TEST_F(SpriteTextureTest, GrabsWithoutAreaLeaveTheTextureEmptyAndSayNothing) {
+    SpriteTexture t;
+    for (auto [x1, y1] : {std::pair{4, 0}, {0, 4}, {0, 0}, {-3, 0}}) {
+        SCOPED_TRACE(testing::Message() << x1 << "," << y1);
+        build(t, 3, 3);
+        testing::internal::CaptureStdout();
+        t.grabRect(0, 0, x1, y1, 0x8000ff);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(t.pixels, nullptr);
+        EXPECT_EQ(t.rowHasKey, nullptr);
+        EXPECT_EQ(t.width, 0);
+        EXPECT_EQ(t.height, 0);
+        EXPECT_EQ(t.colourKey, Key);
     }
 }
 

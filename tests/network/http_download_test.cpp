@@ -1,7 +1,6 @@
 #include "network/http_download.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
+#include <limits>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -30,6 +32,7 @@
 #include "network/netio.h"
 #include "tests/files/scratch_dir.h"
 #include "tests/network/raw_peer.h"
+#include "tests/support/ordinary_user.h"
 
 namespace {
 
@@ -268,16 +271,6 @@ protected:
         SetDownloadLimits();
         ScratchDir::TearDown();
     }
-
-    // The names in the working folder.
-    static std::set<std::string> Entries() {
-        std::set<std::string> names;
-        if (DIR* folder = ::opendir(".")) {
-            while (const dirent* entry = ::readdir(folder)) names.insert(entry->d_name);
-            ::closedir(folder);
-        }
-        return names;
-    }
 };
 
 // Files of the process may grow to `bytes` and no further while it lives:
@@ -475,37 +468,6 @@ TEST_F(DownloadFolder, ADownloadWritesThroughSymbolicLinks) {
     EXPECT_EQ(LinkText("round_b"), "round_a");
 }
 
-// While it lives, the process acts as an ordinary user when it runs as the
-// superuser, who may write any file; `dropped` tells whether it could.
-class OrdinaryUser {
-public:
-    OrdinaryUser() {
-        if (::geteuid() != 0) return;
-        const uid_t kNobody = 65534;
-        if (::setegid(kNobody) != 0) return;
-        if (::seteuid(kNobody) != 0) {
-            restoreGroup();
-            return;
-        }
-        switched_ = true;
-    }
-    ~OrdinaryUser() {
-        if (!switched_) return;
-        if (::seteuid(0) != 0) std::abort();
-        restoreGroup();
-    }
-    OrdinaryUser(const OrdinaryUser&) = delete;
-    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
-
-    bool dropped() const { return ::geteuid() != 0; }
-
-private:
-    static void restoreGroup() {
-        if (::setegid(0) != 0) std::abort();
-    }
-    bool switched_ = false;
-};
-
 TEST_F(DownloadFolder, AFileTheUserMayNotWriteIsKept) {
     WriteText("locked.txt", "kept");
     ::chmod("locked.txt", 0444);
@@ -530,15 +492,19 @@ TEST_F(DownloadFolder, AFileTheUserMayNotWriteIsKept) {
     EXPECT_EQ(ReadText("open.txt"), "new");
 }
 
-// Sets when a file was last written, `secondsAgo` before now.
-void WrittenAgo(const std::string& name, time_t secondsAgo) {
-    const timespec when{::time(nullptr) - secondsAgo, 0};
-    const timespec times[2] = {when, when};
+// Sets when a file was last written: at `when`, or `secondsAgo` before now.
+void WrittenAt(const std::string& name, time_t when) {
+    const timespec times[2] = {{when, 0}, {when, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
 }
 
-TEST_F(DownloadFolder, ADownloadRemovesTheCopiesDeadDownloadsLeftBehind) {
-    const time_t kMinute = 60, kHour = 60 * kMinute;
+void WrittenAgo(const std::string& name, time_t secondsAgo) {
+    WrittenAt(name, ::time(nullptr) - secondsAgo);
+}
+
+constexpr time_t kMinute = 60, kHour = 60 * kMinute;
+
+TEST_F(DownloadFolder, ADownloadRemovesOnlyTheCopiesDeadDownloadsLeftBehind) {
     WriteText("scores.txt", "yesterday's copy");
     struct Entry {
         const char* name;
@@ -546,14 +512,20 @@ TEST_F(DownloadFolder, ADownloadRemovesTheCopiesDeadDownloadsLeftBehind) {
         bool removed;
     };
     const Entry kEntries[] = {
-        {".scores.txt.AbCd1234", 2 * kHour, true},
-        {".scores.txt.0zZ9aA1b", 400 * kHour, true},
-        {".scores.txt.Live1234", 10 * kMinute, false},  // a download still going on
-        {".scores.txt.old", 2 * kHour, false},          // names of other kinds
-        {".scores.txt.AbCd12345", 2 * kHour, false},
-        {".scores.txt.AbCd-234", 2 * kHour, false},
-        {"scores.txt.AbCd1234", 2 * kHour, false},
-        {".other.txt.AbCd1234", 2 * kHour, false},  // another file's
+        {".scores.txt.sorvane-partial-AbCdEf123456", 2 * kHour, true},
+        {".scores.txt.sorvane-partial-0zZ9aA1bQRst", 400 * kHour, true},
+        {".scores.txt.sorvane-partial-LiveLive1234", 10 * kMinute, false},  // a download still going on
+        // A person's own hidden copies, one named as new files once were.
+        {".scores.txt.AbCd1234", 2 * kHour, false},
+        {".scores.txt.previous", 2 * kHour, false},
+        {".scores.txt.20240101", 2 * kHour, false},
+        // Names of other forms.
+        {".scores.txt.sorvane-partial-AbCdEf1234567", 2 * kHour, false},
+        {".scores.txt.sorvane-partial-AbCdEf12345", 2 * kHour, false},
+        {".scores.txt.sorvane-partial-AbCd-f123456", 2 * kHour, false},
+        {".scores.txt.sorvane-partialAbCdEf1234567", 2 * kHour, false},
+        {"scores.txt.sorvane-partial-AbCdEf123456", 2 * kHour, false},
+        {".other.txt.sorvane-partial-AbCdEf123456", 2 * kHour, false},  // another file's
     };
     std::set<std::string> after = Entries();
     for (const Entry& entry : kEntries) {
@@ -562,16 +534,135 @@ TEST_F(DownloadFolder, ADownloadRemovesTheCopiesDeadDownloadsLeftBehind) {
         if (!entry.removed) after.insert(entry.name);
     }
     // Only files are removed.
-    ASSERT_EQ(::mkdir(".scores.txt.Folder12", 0755), 0);
-    WrittenAgo(".scores.txt.Folder12", 2 * kHour);
-    ASSERT_EQ(::symlink("scores.txt", ".scores.txt.Link1234"), 0);
-    WrittenAgo(".scores.txt.Link1234", 2 * kHour);
-    after.insert({".scores.txt.Folder12", ".scores.txt.Link1234"});
+    ASSERT_EQ(::mkdir(".scores.txt.sorvane-partial-Folder123456", 0755), 0);
+    WrittenAgo(".scores.txt.sorvane-partial-Folder123456", 2 * kHour);
+    ASSERT_EQ(::symlink("scores.txt", ".scores.txt.sorvane-partial-Link12345678"), 0);
+    WrittenAgo(".scores.txt.sorvane-partial-Link12345678", 2 * kHour);
+    after.insert({".scores.txt.sorvane-partial-Folder123456", ".scores.txt.sorvane-partial-Link12345678"});
+    // One written as long ago as the file system can hold, which is before
+    // 1958 (and so more seconds ago than 32 bits can count) on every usual
+    // one: its age is told right whatever time_t's width.
+    const std::string ancient = ".scores.txt.sorvane-partial-FromYear1901";
+    WriteText(ancient, "part of a body");
+    WrittenAt(ancient, std::numeric_limits<time_t>::min());
+    struct stat status;
+    ASSERT_EQ(::stat(ancient.c_str(), &status), 0);
+    EXPECT_LT(static_cast<long long>(status.st_mtime), -378691200LL) << "the file system keeps no date before 1958";
 
     TinyServer server({"HTTP/1.0 200 OK\r\n\r\ntoday's copy"});
     EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", server.port(), "scores.txt"), 1);
     EXPECT_EQ(ReadText("scores.txt"), "today's copy");
     EXPECT_EQ(Entries(), after);
+}
+
+// A download killed in the middle of the body leaves its new file behind. A
+// later download keeps it while it may still be a live download's, and
+// removes it once nothing has written to it for an hour; a person's hidden
+// copy beside it stays.
+TEST_F(DownloadFolder, WhatAKilledDownloadLeftIsRemovedAnHourLater) {
+    WriteText("scores.txt", "yesterday's copy");
+    WriteText(".scores.txt.Backup01", "a copy of my own");
+    WrittenAgo(".scores.txt.Backup01", 2 * kHour);
+    const std::set<std::string> before = Entries();
+    const std::string part = "part of a body";
+    TinyServer server({"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n", part}, Ending::Silence);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(HttpGetToFile("127.0.0.1", "/", server.port(), "scores.txt"));
+    // Killed once the part is on the disk.
+    std::string left;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10 * VO2V_TIME_SCALE);
+    while (left.empty() && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& name : Entries()) {
+            if (before.count(name) == 0 && ReadText(name) == part) left = name;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    ASSERT_FALSE(left.empty()) << "the killed download wrote nothing";
+    EXPECT_EQ(ReadText("scores.txt"), "yesterday's copy");
+
+    for (const time_t writtenAgo : {50 * kMinute, 61 * kMinute}) {
+        WrittenAgo(left, writtenAgo);
+        TinyServer later({"HTTP/1.0 200 OK\r\n\r\ntoday's copy"});
+        EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", later.port(), "scores.txt"), 1);
+        EXPECT_EQ(ReadText("scores.txt"), "today's copy");
+        EXPECT_EQ(Exists(left), writtenAgo < kHour) << writtenAgo;
+    }
+    EXPECT_EQ(Entries(), before);
+}
+
+// The text of what a download to `name` got.
+std::string CopyFor(const std::string& name) {
+    return "copy for " + name;
+}
+
+// In a shared folder (sticky and writable by everyone, as /tmp) a download
+// neither follows another user's link nor replaces another user's file,
+// unless the folder's owner owns it: it fails, writing nothing anywhere.
+// The user's own links and files there, and every other folder's, are
+// written as anywhere.
+TEST_F(DownloadFolder, ASharedFolderKeepsOtherUsersLinksAndFiles) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to other users";
+    const uid_t kUser = 0, kStranger = 65534, kFolderOwner = 65533;
+    const struct {
+        const char* name;
+        mode_t mode;
+    } kFolders[] = {{"shared", 01777}, {"open", 0777}, {"group", 01775}, {"victim", 0755}};
+    for (const auto& folder : kFolders) {
+        ASSERT_EQ(::mkdir(folder.name, 0700), 0);
+        ASSERT_EQ(::chmod(folder.name, folder.mode), 0);
+        ASSERT_EQ(::chown(folder.name, kFolderOwner, kFolderOwner), 0);
+    }
+    const struct {
+        std::string path;
+        uid_t owner;
+        bool link;
+        bool written;
+    } kCases[] = {
+        {"shared/strangers_link", kStranger, true, false},  {"shared/strangers.dat", kStranger, false, false},
+        {"shared/owners_link", kFolderOwner, true, true},   {"shared/owners.dat", kFolderOwner, false, true},
+        {"shared/own_link", kUser, true, true},             {"shared/own.dat", kUser, false, true},
+        {"open/strangers_link", kStranger, true, true},     {"open/strangers.dat", kStranger, false, true},
+        {"group/strangers_link", kStranger, true, true},    {"group/strangers.dat", kStranger, false, true},
+    };
+    // A link leads to a file of the user's elsewhere; a file is its owner's,
+    // and everyone may write it.
+    auto fileOf = [](const std::string& path, bool link) {
+        std::string flat = path;
+        flat[flat.find('/')] = '_';
+        return link ? "victim/" + flat : path;
+    };
+    for (const auto& c : kCases) {
+        WriteText(fileOf(c.path, c.link), "old");
+        if (c.link) {
+            ASSERT_EQ(::symlink(("../" + fileOf(c.path, c.link)).c_str(), c.path.c_str()), 0);
+            ASSERT_EQ(::lchown(c.path.c_str(), c.owner, c.owner), 0);
+        } else {
+            ASSERT_EQ(::chmod(c.path.c_str(), 0666), 0);
+            ASSERT_EQ(::chown(c.path.c_str(), c.owner, c.owner), 0);
+        }
+    }
+    std::vector<std::set<std::string>> before;
+    for (const auto& folder : kFolders) before.push_back(Entries(folder.name));
+
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.path);
+        TinyServer server({"HTTP/1.0 200 OK\r\n\r\n" + CopyFor(c.path)});
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(HttpGetToFile("127.0.0.1", "/", server.port(), c.path.c_str()), c.written ? 1 : 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  c.written ? "" : "can't write to file: " + c.path + "\n");
+        EXPECT_EQ(ReadText(fileOf(c.path, c.link)), c.written ? CopyFor(c.path) : "old");
+        struct stat status;
+        ASSERT_EQ(::lstat(c.path.c_str(), &status), 0);
+        EXPECT_EQ(S_ISLNK(status.st_mode), c.link);
+        if (!c.written) {
+            EXPECT_EQ(status.st_uid, c.owner);
+        }
+    }
+    for (size_t i = 0; i < std::size(kFolders); ++i) EXPECT_EQ(Entries(kFolders[i].name), before[i]);
 }
 
 }  // namespace

@@ -2,14 +2,17 @@
 // process: each frame fills the back buffer with the button word's low 16
 // bits as a colour, puts a white 4 x 4 square under a pen that is down,
 // writes the device time in milliseconds into the first two pixels, flips at
-// vertical sync and waits for the next frame time.
+// vertical sync and waits for the next frame time. Like a program's exit
+// handlers, its own reads the clock once more at the end.
 //   script_probe            the frame loop
+//   script_probe frames N   N frames of it, then exits 0
 //   script_probe exec PATH  hands over to PATH through the seam
 //   script_probe badblit    fills outside RAM three times, then exits 0
 #include <fcntl.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/seam.h"
@@ -37,6 +40,7 @@ void Fill(void* blitter, uint32_t address, uint16_t colour) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::atexit([] { NowMicros(); });
     if (argc == 3 && std::strcmp(argv[1], "exec") == 0) {
         seam::Execl(argv[2], argv[2]);
         std::perror("exec");
@@ -60,8 +64,9 @@ int main(int argc, char** argv) {
     seam::WriteRegister16(system, 0x2914, kFrameA >> 16);
     uint32_t backPhys = kFrameB;
     uint16_t* back = frameB;
+    const long frames = argc == 3 && std::strcmp(argv[1], "frames") == 0 ? std::atol(argv[2]) : -1;
     uint64_t deadline = NowMicros();
-    for (;;) {
+    for (long frame = 0; frame != frames; ++frame) {
         uint32_t word = 0;
         seam::ReadDevice(gpio, &word, 4);
         uint16_t event[8];
@@ -93,4 +98,5 @@ int main(int argc, char** argv) {
         while (NowMicros() < deadline) {
         }
     }
+    return 0;
 }

@@ -16,10 +16,12 @@ namespace {
 
 std::string binPath(const std::string& name) { return std::string(VO2V_BIN_DIR) + "/" + name; }
 
-std::vector<unsigned char> readBytes(const std::string& name) {
-  std::ifstream in(binPath(name), std::ios::binary);
+std::vector<unsigned char> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+std::vector<unsigned char> readBytes(const std::string& name) { return readFile(binPath(name)); }
 
 // Through the runtime's readers, with the game's transparent colour.
 Picture picture(const std::string& name) {
@@ -222,7 +224,8 @@ TEST(ContentGameFiles, LevelFilesAndDefaultHighScores) {
     ASSERT_EQ(bytes.size(), 130u) << level;
     for (unsigned char b : bytes) ASSERT_TRUE(b == 255 || b <= 5) << level;
   }
-  const std::vector<unsigned char> table = readBytes("7k_pa.lvl");
+  // As made: a game played in the program's folder rewrites the one there.
+  const std::vector<unsigned char> table = readFile(VO2V_AS_BUILT_DIR "/7k_pa.lvl");
   ASSERT_EQ(table.size(), 42u);
   const struct {
     unsigned level;

@@ -1,0 +1,94 @@
+// The score table's file is saved as the runtime replaces any file it writes
+// whole: through a symbolic link, keeping the table's permissions; a table
+// the player may not write stays as it was, and the save then fails as on a
+// locked card.
+#include "game/game_high_scores.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "game/game_elements.h"
+#include "game/game_globals.h"
+#include "tests/files/scratch_dir.h"
+#include "tests/game/game_run.h"
+#include "tests/support/ordinary_user.h"
+
+namespace {
+
+using game_run::Record;
+using testing::HasSubstr;
+
+const std::string kDefaultTable =
+    Record(1, "Tavik.....", 350) + Record(1, "Oryn......", 315) + Record(1, "Brema.....", 290);
+
+class HighScoreFile : public ScratchDir {
+protected:
+    void SetUp() override {
+        ScratchDir::SetUp();
+        HighScores.dim(3);
+    }
+};
+
+mode_t Permissions(const char* name) {
+    struct stat status;
+    return ::stat(name, &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+TEST_F(HighScoreFile, ASaveWritesThroughALinkAndKeepsThePermissions) {
+    // A table kept elsewhere, linked to from the game's folder.
+    ASSERT_EQ(::mkdir("card", 0755), 0);
+    WriteText("card/scores.lvl", "an older table");
+    ASSERT_EQ(::chmod("card/scores.lvl", 0600), 0);
+    ASSERT_EQ(::symlink("card/scores.lvl", "7k_pa.lvl"), 0);
+    const std::set<std::string> here = Entries(), there = Entries("card");
+    WriteDefaultHighScores();
+    char link[64] = {};
+    EXPECT_EQ(::readlink("7k_pa.lvl", link, sizeof link - 1), 15) << "no longer a link";
+    EXPECT_STREQ(link, "card/scores.lvl");
+    EXPECT_EQ(ReadText("card/scores.lvl"), kDefaultTable);
+    EXPECT_EQ(Permissions("card/scores.lvl"), 0600u);
+    EXPECT_EQ(Entries(), here);
+    EXPECT_EQ(Entries("card"), there);
+
+    // A private table in the folder itself stays private.
+    ASSERT_EQ(::unlink("7k_pa.lvl"), 0);
+    WriteText("7k_pa.lvl", kDefaultTable);
+    ASSERT_EQ(::chmod("7k_pa.lvl", 0600), 0);
+    LoadHighScores();
+    Element(HighScores, 2).score = 7;
+    SaveHighScores();
+    EXPECT_EQ(ReadText("7k_pa.lvl"),
+              Record(1, "Tavik.....", 350) + Record(1, "Oryn......", 315) + Record(1, "Brema.....", 7));
+    EXPECT_EQ(Permissions("7k_pa.lvl"), 0600u);
+}
+
+// A table the player may not write, in a folder the player may: a game that
+// won no place says so in one line and goes on; one that won a place ends
+// with the file error and the cause. The table stays as it was.
+TEST_F(HighScoreFile, ATableThePlayerMayNotWriteIsKept) {
+    WriteText("7k_pa.lvl", kDefaultTable);
+    ASSERT_EQ(::chmod("7k_pa.lvl", 0444), 0);
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    const std::set<std::string> names = Entries();
+    const OrdinaryUser player;
+    if (!player.dropped()) GTEST_SKIP() << "runs as the superuser, who may write any file, and cannot act as another";
+
+    Score = 0;
+    testing::internal::CaptureStderr();
+    CheckHighScore();
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(warning, testing::EndsWith("7k_pa.lvl: cannot write the table back: Permission denied; it stays as "
+                                           "it was\n"));
+    EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
+    EXPECT_EXIT(SaveHighScores(), testing::ExitedWithCode(3), "while writing 7k_pa.lvl: Permission denied");
+    EXPECT_EQ(ReadText("7k_pa.lvl"), kDefaultTable);
+    EXPECT_EQ(Permissions("7k_pa.lvl"), 0444u);
+    EXPECT_EQ(Entries(), names);
+}
+
+}  // namespace

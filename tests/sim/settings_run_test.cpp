@@ -1,0 +1,86 @@
+// Whole runs of the probe under settings and input scripts a user may get
+// wrong, in child processes: what each says on standard error and how it
+// ends, and that nothing is drawn on the terminal.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "probe_process.h"
+
+namespace {
+
+struct Case {
+    const char* environment;  // for env(1), over the tests' own
+    int exitCode;
+    const char* errors;  // standard error, whole
+};
+
+// A scratch folder with a script that exits, one that just ends and a
+// folder where a script might be.
+std::string ScriptFolder() {
+    const std::string folder = std::string(VO2V_BIN_DIR) + "/settings_run";
+    std::system(("rm -rf '" + folder + "'").c_str());
+    mkdir(folder.c_str(), 0755);
+    mkdir((folder + "/scripts.d").c_str(), 0755);
+    std::ofstream(folder + "/exits.input") << "100 exit\n";
+    std::ofstream(folder + "/ends.input") << "100 hold B\n";
+    return folder;
+}
+
+// Each case runs the probe for 30 frames unless something ends it sooner;
+// no display, no SDL video driver of the user's.
+void RunCases(const Case* cases, size_t count) {
+    const std::string folder = ScriptFolder();
+    for (size_t i = 0; i < count; ++i) {
+        const Case& c = cases[i];
+        ProbeRun run = RunProbe(std::string("-u DISPLAY -u SDL_VIDEODRIVER ") + c.environment,
+                                "frames 30", folder, true);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.environment << "\n" << run.errors;
+        EXPECT_EQ(run.errors, c.errors) << c.environment;
+        EXPECT_EQ(run.output, "") << c.environment;
+    }
+}
+
+TEST(SettingsRun, ABadSettingOrScriptIsNamedAndAScriptWithoutExitSaysSo) {
+    const Case cases[] = {
+        {"VO2V_SCALE=0", 2, "vo2v: VO2V_SCALE is \"0\"; it takes a whole number from 1 to 16\n"},
+        {"VO2V_SCALE=17", 2, "vo2v: VO2V_SCALE is \"17\"; it takes a whole number from 1 to 16\n"},
+        {"VO2V_SCALE=abc", 2, "vo2v: VO2V_SCALE is \"abc\"; it takes a whole number from 1 to 16\n"},
+        {"VO2V_CLOCK=bogus", 2, "vo2v: VO2V_CLOCK is \"bogus\"; it takes real or virtual\n"},
+        {"VO2V_VIDEO=tv", 2, "vo2v: VO2V_VIDEO is \"tv\"; it takes window or headless\n"},
+        {"VO2V_STRICT=yes", 2, "vo2v: VO2V_STRICT is \"yes\"; it takes 1 or 0\n"},
+        {"VO2V_TRACE=on", 2, "vo2v: VO2V_TRACE is \"on\"; it takes 1 or 0\n"},
+        {"VO2V_INPUT=scripts.d", 2, "vo2v: cannot read the input script scripts.d: Is a directory\n"},
+        {"VO2V_INPUT=missing.input", 2,
+         "vo2v: cannot read the input script missing.input: No such file or directory\n"},
+        // The probe ends the run itself, as a program may through its menu.
+        {"VO2V_INPUT=ends.input", 0,
+         "vo2v: input script ends.input has no more commands and no exit; the run goes on\n"},
+        // Empty is unset: every default stands.
+        {"VO2V_INPUT=exits.input VO2V_VIDEO= VO2V_SCALE= VO2V_CLOCK= VO2V_STRICT= VO2V_TRACE=", 0, ""},
+    };
+    RunCases(cases, std::size(cases));
+}
+
+// A window is one on the desktop or none: without a display the run goes on
+// headless with a message, where SDL left to itself would draw on the
+// terminal. The display named does not exist; Xlib also tries it over TCP,
+// on port 65399, beyond the ports the kernel hands out.
+TEST(SettingsRun, NoDesktopDisplayRunsHeadlessWithAMessage) {
+    const Case cases[] = {
+        {"-u VO2V_VIDEO DISPLAY=:59399 VO2V_INPUT=exits.input", 0,
+         "vo2v: no window (cannot open the display :59399); running headless\n"},
+        {"VO2V_VIDEO=window VO2V_INPUT=exits.input", 0,
+         "vo2v: no window (DISPLAY is not set); running headless\n"},
+        // A driver the user chose is taken as it is.
+        {"VO2V_VIDEO=window SDL_VIDEODRIVER=dummy VO2V_INPUT=exits.input", 0, ""},
+    };
+    RunCases(cases, std::size(cases));
+}
+
+}  // namespace
