@@ -1,10 +1,19 @@
 #include "core/number_array.h"
 
 #include <algorithm>
-#include <new>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
 
 #include "core/error_state.h"
 #include "core/number_conversion.h"
+
+namespace {
+
+// Blocks from this size on are cleared by replacing them (see dim).
+constexpr uint64_t kFreshBlockBytes = 1 << 20;
+
+}  // namespace
 
 NumberArray::NumberArray(const NumberArray& other) { *this = other; }
 
@@ -21,7 +30,7 @@ NumberArray& NumberArray::operator=(const NumberArray& other) {
 NumberArray::~NumberArray() { releaseBlock(); }
 
 void NumberArray::releaseBlock() {
-    if (data != nullptr && data != inlineBuffer) delete[] data;
+    if (data != inlineBuffer) std::free(data);
     data = nullptr;
 }
 
@@ -32,17 +41,33 @@ void NumberArray::dim(double s0, double s1, double s2, double s3) {
         return;
     }
     if (shape.emptied || shape.capacity > capacity) {
-        double* block = shape.capacity <= 16 ? inlineBuffer : new (std::nothrow) double[shape.capacity];
-        if (block == nullptr) {
-            FailWithError(kErrorArgument);
-            return;
-        }
-        releaseBlock();
-        data = block;
-        capacity = shape.capacity;
+        if (!takeZeroedStorage(shape.capacity)) return;
+    } else if (data != inlineBuffer && uint64_t(capacity) * sizeof(double) >= kFreshBlockBytes) {
+        // A large block is cleared by taking fresh zeroed pages in its place,
+        // which cost nothing until the program uses them.
+        if (!takeZeroedStorage(capacity)) return;
+    } else {
+        std::fill(data, data + capacity, 0.0);
     }
-    std::fill(data, data + capacity, 0.0);
     ApplyShape(*this, shape);
+}
+
+bool NumberArray::takeZeroedStorage(int n) {
+    releaseBlock();
+    capacity = 0;
+    if (n <= 16) {
+        std::fill(std::begin(inlineBuffer), std::end(inlineBuffer), 0.0);
+        data = inlineBuffer;
+    } else {
+        // Large blocks come as pages that the system zeroes when first touched.
+        data = static_cast<double*>(std::calloc(size_t(n), sizeof(double)));
+        if (data == nullptr) {
+            FailWithError(kErrorArgument);
+            return false;
+        }
+    }
+    capacity = n;
+    return true;
 }
 
 double* NumberArray::at(int i0, int i1, int i2, int i3) {

@@ -43,6 +43,9 @@ public:
 
 private:
     void dimWithValues(int n, const double* values, int valueCount);
+    // Replaces the storage by n zeroed elements; false (after error 7) when
+    // they cannot be had, leaving the array without storage.
+    bool takeZeroedStorage(int n);
     void releaseBlock();
 };
 

@@ -1,7 +1,9 @@
 #include "core/number_text.h"
 
 #include <algorithm>
-#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -28,19 +30,31 @@ char* FormatNumber(double value, int precision, char* buffer) {
 }
 
 DynString FORMATNUMBER_S(double width, double decimals, double value) {
-    // printf cannot take the negation of INT_MIN as a left-justified width.
-    const int fieldWidth = std::max(TruncateToInt(width), -INT_MAX);
-    const int places = std::max(TruncateToInt(decimals), 0);
+    // A field of kFormatNumberMaxLength + 1 characters or more is cut to its
+    // first kFormatNumberMaxLength, so larger widths and decimals need not be
+    // formatted at all. Every double is written exactly with kMaxExactDecimals
+    // decimals, so further decimals are zeros past the kept part of the text.
+    static_assert(kFormatNumberMaxLength >= kMaxExactDecimals, "the cut text would lose digits");
+    const int64_t fieldWidth = TruncateToInt(width);
+    const int places = std::clamp(TruncateToInt(decimals), 0, static_cast<int>(kFormatNumberMaxLength));
+
+    // Sign, 309 integral digits, the point and the decimals.
+    char number[kFormatNumberMaxLength + 320];
+    int written = std::snprintf(number, sizeof number, "%.*f", places, value);
+    if (written < 0) written = 0;
+    const int64_t zeros = std::isfinite(value) ? int64_t{TruncateToInt(decimals)} - places : 0;
+    const int64_t numberLength = written + std::max<int64_t>(zeros, 0);
+    const int64_t blanks = std::max<int64_t>(std::abs(fieldWidth) - numberLength, 0);
+    const auto length = static_cast<uint32_t>(std::min<int64_t>(numberLength + blanks, kFormatNumberMaxLength));
 
     DynString result;
-    result.reserve(256);
-    int written = std::snprintf(result.data, result.capacity, "%*.*f", fieldWidth, places, value);
-    if (written >= 0 && static_cast<uint32_t>(written) >= result.capacity) {
-        // A wide field or many decimals: make the block as large as the text.
-        result.reserve(static_cast<uint32_t>(written));
-        written = std::snprintf(result.data, result.capacity, "%*.*f", fieldWidth, places, value);
-    }
-    if (written < 0) result.data[0] = '\0';
+    char* text = result.buffer(std::max(length, 256u));
+    const auto lead = static_cast<uint32_t>(fieldWidth > 0 ? std::min<int64_t>(blanks, length) : 0);
+    const auto digits = std::min<uint32_t>(static_cast<uint32_t>(written), length - lead);
+    std::memset(text, ' ', lead);
+    std::memcpy(text + lead, number, digits);
+    std::memset(text + lead + digits, ' ', length - lead - digits);
+    text[length] = '\0';
     result.recountLength();
     return result;
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
-#include "core/grow_array.h"
+#include "core/error_state.h"
 #include "core/number_conversion.h"
+#include "core/text_search.h"
 
 namespace {
 
@@ -26,15 +29,24 @@ double Search(const char* text, const char* find) {
 
 bool InSet(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
-// A DynString holding `n` bytes of `text` (fewer when a NUL comes first).
-DynString Slice(const char* text, size_t n) {
-    DynString result;
+// Makes `result` hold `n` bytes of `text` (fewer when a NUL comes first).
+void AssignSlice(DynString& result, const char* text, size_t n) {
     char* out = result.buffer(static_cast<uint32_t>(n));
     const size_t copied = strnlen(text, n);
     std::memcpy(out, text, copied);
     out[copied] = '\0';
     result.recountLength();
+}
+
+DynString Slice(const char* text, size_t n) {
+    DynString result;
+    AssignSlice(result, text, n);
     return result;
+}
+
+char* CopyText(char* out, const char* text, size_t n) {
+    std::memcpy(out, text, n);
+    return out + n;
 }
 
 }  // namespace
@@ -71,53 +83,74 @@ DynString MID_S(const DynString& s, double start, double count) {
 }
 
 DynString REPLACE_S(const DynString& s, const DynString& find, const DynString& rep) {
-    DynString result(s);
-    if (find.length == 0) return result;
-    uint32_t position = 0;
-    while (position <= result.length) {
-        const char* found = std::strstr(result.data + position, find.data);
-        if (found == nullptr) break;
-        const auto at = static_cast<uint32_t>(found - result.data);
-        if (find.length == rep.length) {
-            std::memcpy(result.data + at, rep.data, rep.length);
-        } else {
-            DynString joined = Slice(result.data, at);
-            joined += rep;
-            joined += result.data + at + find.length;
-            result = joined;
-        }
-        position = at + rep.length;
+    if (find.length == 0) return s;
+    const std::vector<uint32_t> found = FindEachOccurrence(s.data, s.length, find.data, find.length);
+    if (found.empty()) return s;
+    if (find.length == rep.length) {
+        DynString result(s);
+        for (const uint32_t at : found) std::memcpy(result.data + at, rep.data, rep.length);
+        return result;
     }
+
+    const uint64_t length = uint64_t{s.length} - uint64_t{find.length} * found.size() +
+                            uint64_t{rep.length} * found.size();
+    DynString result;
+    if (length >= UINT32_MAX) {
+        FailWithError(kErrorArgument);
+        return result;
+    }
+    char* out = result.buffer(static_cast<uint32_t>(length));
+    if (result.capacity <= length) return result;  // the block could not be had (error 7)
+    uint32_t from = 0;
+    for (const uint32_t at : found) {
+        out = CopyText(out, s.data + from, at - from);
+        out = CopyText(out, rep.data, rep.length);
+        from = at + find.length;
+    }
+    out = CopyText(out, s.data + from, s.length - from);
+    *out = '\0';
+    result.recountLength();
     return result;
 }
 
 double SPLITTEXT(const DynString& text, TypedArray<DynString>& parts, const DynString& delimiters) {
-    parts.dim(0);
-    const char* all = text.data;
-    const size_t length = text.length;
-    const char* set = delimiters.data;
+    // The text or the delimiters may be elements of `parts`, which the DIMs
+    // below replace.
+    const DynString all(text);
+    const DynString set(delimiters);
+    bool isDelimiter[256] = {};
+    for (const char* d = set.data; *d != '\0'; ++d) isDelimiter[static_cast<unsigned char>(*d)] = true;
+    auto delimiterAt = [&](size_t i) { return isDelimiter[static_cast<unsigned char>(all.data[i])]; };
 
-    GrowArray<DynString> found(64, 16);
+    const size_t length = all.length;
+    // Past the last byte that is not a delimiter only delimiters are left.
+    size_t tail = length;
+    while (tail > 0 && delimiterAt(tail - 1)) --tail;
+
+    // Each part as its start and length.
+    std::vector<std::pair<size_t, size_t>> found;
     size_t position = 0;
     while (true) {
         size_t start = position;
-        while (start < length && InSet(all[start], set)) ++start;
         // Only delimiters left: the part starts here and is empty.
-        if (start >= length) start = position;
+        if (position < tail) {
+            while (delimiterAt(start)) ++start;
+        }
         size_t end = start;
-        while (end < length && !InSet(all[end], set)) ++end;
+        while (end < length && !delimiterAt(end)) ++end;
         if (end < length) {
-            found.append(Slice(all + start, end - start));
+            found.emplace_back(start, end - start);
             position = end + 1;
             continue;
         }
-        if (end > start) found.append(Slice(all + start, end - start));
+        if (end > start) found.emplace_back(start, end - start);
         break;
     }
 
-    parts.dim(found.count);
-    for (int i = 0; i < found.count; ++i) *parts.at(i) = found.data[i];
-    return found.count;
+    const int count = static_cast<int>(found.size());
+    parts.dim(count);
+    for (int i = 0; i < count; ++i) AssignSlice(*parts.at(i), all.data + found[i].first, found[i].second);
+    return count;
 }
 
 DynString BytesToHex(const uint8_t* bytes, int n) {

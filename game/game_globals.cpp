@@ -43,12 +43,7 @@ namespace {
 
 template <class T>
 void Release(TypedArray<T>& array) {
-    delete[] array.data;
-    array.data = nullptr;
-    array.dim0 = array.dim1 = array.dim2 = array.dim3 = 0;
-    array.stride1 = array.stride2 = array.stride3 = 0;
-    array.dimensionCount = 0;
-    array.capacity = 0;
+    array.release();
 }
 
 void Release(NumberArray& array) { array.dim(0); }

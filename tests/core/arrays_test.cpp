@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/debug_output.h"
@@ -274,6 +276,90 @@ TEST_F(ArrayIndexErrors, SizesThatCannotBeHeldEndWithErrorSeven) {
         DynString s("x");
         s.reserve(UINT32_MAX);
     });
+}
+
+// ---- A DIM far larger than a program uses answers at once: error 7 where the
+// storage cannot be had, else storage that costs nothing until it is used.
+
+// This process's resident memory.
+int64_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = -1;
+    if (statm != nullptr) std::fclose(statm);
+    return int64_t(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// Runs `dimAndUse` in a child process: it must end the program with error 7,
+// or return having grown the resident memory by less than `limit`. The
+// arrays it makes are never released: a sanitizer's release would write the
+// shadow of all their storage.
+void ExpectUntouchedOrErrorSeven(int64_t limit, void (*dimAndUse)()) {
+    EXPECT_EXIT(
+        {
+            std::fflush(stdout);
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            DebugOutput = 1;
+            const int64_t before = ResidentBytes();
+            dimAndUse();
+            const int64_t grown = ResidentBytes() - before;
+            std::fprintf(stderr, grown < limit ? "storage untouched\n" : "touched %lld bytes\n", (long long)grown);
+            std::exit(0);
+        },
+        [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 7); },
+        testing::AnyOf(testing::HasSubstr("storage untouched\n"), testing::HasSubstr("-End On Line\n7\n")));
+}
+
+constexpr int64_t kTouchedLimit = 128 << 20;
+
+TEST_F(ArrayIndexErrors, HugeDimsTouchNoStorage) {
+    // 400 MB of numbers, then 800 MB (a 32-bit system: 600 MB) of strings,
+    // each dimensioned twice; then 1e9 elements of each.
+    ExpectUntouchedOrErrorSeven(kTouchedLimit, [] {
+        auto* a = new NumberArray;
+        a->dim(5e7);
+        *a->at(0) = 1;
+        *a->at(49999999) = 2;
+        if (*a->at(25000000) != 0) std::abort();
+        a->dim(5e7);
+        if (*a->at(0) != 0 || *a->at(49999999) != 0) std::abort();
+    });
+    ExpectUntouchedOrErrorSeven(kTouchedLimit, [] {
+        auto* s = new TypedArray<DynString>;
+        s->dim(5e7);
+        *s->at(49999999) = "last";
+        if (s->at(0)->length != 0 || s->at(25000000)->length != 0) std::abort();
+        s->dim(5e7);
+        if (s->at(49999999)->length != 0) std::abort();
+    });
+    ExpectUntouchedOrErrorSeven(kTouchedLimit, [] {
+        auto* a = new NumberArray;
+        a->dim(1e9);
+        *a->at(999999999) = 3;
+        if (*a->at(0) != 0 || *a->at(999999999) != 3) std::abort();
+    });
+    ExpectUntouchedOrErrorSeven(kTouchedLimit, [] {
+        auto* s = new TypedArray<DynString>;
+        s->dim(1e9);
+        *s->at(999999999) = "last";
+        if (s->at(0)->length != 0 || std::strcmp(s->at(999999999)->cStr(), "last") != 0) std::abort();
+    });
+}
+
+TEST(TypedArray, ElementsBeyondTheFirstChunkAreBuiltAndResetOnUse) {
+    TypedArray<DynString> texts;
+    texts.dim(5000);
+    *texts.at(4999) = "end";
+    *texts.at(1500) = "middle";
+    texts.dim(3000);  // keeps the storage, resets the elements within the new capacity
+    EXPECT_EQ(texts.capacity, 5056);
+    EXPECT_STREQ(texts.at(1500)->cStr(), "");
+    EXPECT_STREQ(texts.at(2999)->cStr(), "");
+    texts.dim(5000);
+    EXPECT_STREQ(texts.at(4999)->cStr(), "");
+    texts.release();
+    EXPECT_EQ(texts.data, nullptr);
+    EXPECT_EQ(texts.dimensionCount, 0);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -81,6 +83,57 @@ TEST(NumberText, FormatNumberCommand) {
     EXPECT_EQ(wide.cStr()[1999], '1');
     DynString precise = FORMATNUMBER_S(0, 600, 1e300);
     EXPECT_EQ(precise.length, 301u + 1 + 600);
+}
+
+// The whole text printf writes for the field, for fields small enough to build.
+std::string WholeField(int width, int decimals, double value) {
+    const int n = std::snprintf(nullptr, 0, "%*.*f", width, decimals, value);
+    std::string text(size_t(n) + 1, '\0');
+    std::snprintf(&text[0], text.size(), "%*.*f", width, decimals, value);
+    text.resize(size_t(n));
+    return text;
+}
+
+std::string FormatNumberText(double width, double decimals, double value) {
+    const DynString text = FORMATNUMBER_S(width, decimals, value);
+    EXPECT_LE(text.length, kFormatNumberMaxLength);
+    return std::string(text.cStr(), text.length);
+}
+
+TEST(NumberText, FormatNumberKeepsTheFirstCharactersOfALongField) {
+    const std::string whole = WholeField(0, 1074, 4.9e-324);  // every decimal of the smallest double
+    EXPECT_EQ(whole.back(), '5');  // its last decimal is not 0: all of them count
+    EXPECT_EQ(FormatNumberText(0, 1074, 4.9e-324), whole);
+
+    const double widths[] = {0, 3, 4094, 4095, 4096, 4400, 5000, -4095, -4096, -5000};
+    const double decimals[] = {0, 2, 1074, 4092, 4093, 4094, 4095, 5000};
+    const double values[] = {1, -1, 0.5, 1e300, -DBL_MAX, 4.9e-324, INFINITY, -INFINITY, NAN};
+    for (const double w : widths) {
+        for (const double d : decimals) {
+            for (const double v : values) {
+                const std::string expected = WholeField(int(w), int(d), v).substr(0, kFormatNumberMaxLength);
+                ASSERT_EQ(FormatNumberText(w, d, v), expected) << w << " " << d << " " << v;
+            }
+        }
+    }
+}
+
+TEST(NumberText, FormatNumberWithExtremeWidthsAndDecimalsStaysBounded) {
+    const double huge[] = {1e300, INFINITY, 2147483648.0, 4294967296.0};
+    const std::string blanks(kFormatNumberMaxLength, ' ');
+    for (const double h : huge) {
+        // Right-aligned in a field wider than the bound: only blanks are kept.
+        EXPECT_EQ(FormatNumberText(h, 2, 7), blanks) << h;
+        // Left-aligned: the number, then blanks up to the bound.
+        EXPECT_EQ(FormatNumberText(-h, 2, 7), "7.00" + blanks.substr(4)) << h;
+        // More decimals than the bound: the number's first characters.
+        EXPECT_EQ(FormatNumberText(0, h, 1), "1." + std::string(kFormatNumberMaxLength - 2, '0')) << h;
+        EXPECT_EQ(FormatNumberText(h, h, 1e300), WholeField(0, 5000, 1e300).substr(0, kFormatNumberMaxLength)) << h;
+        EXPECT_EQ(FormatNumberText(h, h, NAN), blanks) << h;
+        EXPECT_EQ(FormatNumberText(-h, -h, -INFINITY), "-inf" + blanks.substr(4)) << h;
+    }
+    EXPECT_EQ(FormatNumberText(-2147483648.0, 0, 5), "5" + blanks.substr(1));
+    EXPECT_EQ(FormatNumberText(NAN, NAN, 2.5), "2");  // NaN counts as 0; printf rounds half to even
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ std::mutex CountLock;
 int64_t Held = 0;
 int64_t Peak = 0;
 int64_t PeakStart = 0;
+int64_t Taken = 0;
+int64_t TakenStart = 0;
 
 void* Take(size_t size, size_t alignment) {
     const size_t header = alignment > kHeader ? alignment : kHeader;
@@ -32,6 +34,7 @@ void* Take(size_t size, size_t alignment) {
     reinterpret_cast<size_t*>(user)[-2] = header;
     std::lock_guard<std::mutex> hold(CountLock);
     Held += int64_t(size);
+    Taken += int64_t(size);
     if (Held > Peak) Peak = Held;
     return user;
 }
@@ -62,11 +65,17 @@ void StartPeak() {
     std::lock_guard<std::mutex> hold(CountLock);
     PeakStart = Held;
     Peak = Held;
+    TakenStart = Taken;
 }
 
 int64_t PeakSinceStart() {
     std::lock_guard<std::mutex> hold(CountLock);
     return Peak - PeakStart;
+}
+
+int64_t TakenSinceStart() {
+    std::lock_guard<std::mutex> hold(CountLock);
+    return Taken - TakenStart;
 }
 
 }  // namespace allocation_counter

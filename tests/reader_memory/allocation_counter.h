@@ -8,10 +8,12 @@
 
 namespace allocation_counter {
 
-// Starts a new peak at what is held now.
+// Starts a new peak at what is held now, and a new count of what is taken.
 void StartPeak();
 // The most held at any moment since StartPeak, above what was held then.
 int64_t PeakSinceStart();
+// All the bytes taken since StartPeak, whether given back since or not.
+int64_t TakenSinceStart();
 
 // The peak while `run` runs.
 template <class Run>
@@ -19,6 +21,14 @@ int64_t PeakOf(Run run) {
     StartPeak();
     run();
     return PeakSinceStart();
+}
+
+// All the bytes taken while `run` runs.
+template <class Run>
+int64_t TakenBy(Run run) {
+    StartPeak();
+    run();
+    return TakenSinceStart();
 }
 
 }  // namespace allocation_counter
