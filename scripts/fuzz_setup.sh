@@ -33,11 +33,13 @@ vo2v_seed_files() {
   done
 }
 
-# Fills build-fuzz/seeds/<target>/ from the game's data in build/bin and the
-# small hand-made inputs in fuzz/seeds/<target>/.
+# Fills build-fuzz/seeds/<target>/ from the game's data in build/bin (the
+# score table as the build made it, not as a game played there left it) and
+# the small hand-made inputs in fuzz/seeds/<target>/.
 vo2v_fuzz_seeds() {
   local target=$1
   local bin="$VO2V_TOP/build/bin" dir="$VO2V_FUZZ_DIR/seeds/$target"
+  local table="$VO2V_TOP/build/as_built/7k_pa.lvl"
   rm -rf "$dir" && mkdir -p "$dir"
   [ -d "$VO2V_TOP/fuzz/seeds/$target" ] && cp "$VO2V_TOP/fuzz/seeds/$target"/* "$dir"/ 2>/dev/null
   case $target in
@@ -48,12 +50,12 @@ vo2v_fuzz_seeds() {
     archive) vo2v_seed_files "$dir" "" "$bin"/VO2V_7KR.bnx ;;
     codec)
       vo2v_seed_files "$dir" '\x80' "$bin"/7k1.lvl
-      vo2v_seed_files "$dir" '\x81' "$bin"/7k_pa.lvl
+      vo2v_seed_files "$dir" '\x81' "$table"
       { printf '\x00'; head -c 2000 "$bin"/VO2V_7KR.bnx; } >"$dir/archive_head" 2>/dev/null ;;
     line_file) vo2v_seed_files "$dir" "" "$VO2V_TOP"/tools/levels/7k1.txt ;;
-    channel_reads) vo2v_seed_files "$dir" '\x0a\x00\x01\x02\x03\x04\x0c\x05\x06\x07\x2c' "$bin"/7k_pa.lvl ;;
+    channel_reads) vo2v_seed_files "$dir" '\x0a\x00\x01\x02\x03\x04\x0c\x05\x06\x07\x2c' "$table" ;;
     level_file) vo2v_seed_files "$dir" "" "$bin"/7k[1-8].lvl ;;
-    high_scores) vo2v_seed_files "$dir" "" "$bin"/7k_pa.lvl ;;
+    high_scores) vo2v_seed_files "$dir" "" "$table" ;;
     input_script) vo2v_seed_files "$dir" "" "$VO2V_TOP"/game/demo/*.input ;;
   esac
   return 0
