@@ -17,7 +17,7 @@ namespace {
 
 // The mark that tells a new file from the files people keep: no one names a
 // file of their own like this.
-constexpr char kMark[] = "sorvane-partial-";
+constexpr char kMark[] = "vo2v-partial-";
 // Random letters after the mark make the name unique; an existing entry of
 // the same name makes the creation try other letters, at most this often.
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

@@ -8,7 +8,7 @@
 #include <string>
 
 // Creates a new file in the folder of `target`, named ".<target's
-// name>.sorvane-partial-<twelve random letters>": hidden, of a form no one
+// name>.vo2v-partial-<twelve random letters>": hidden, of a form no one
 // gives a file of their own, and telling whose copy it is should it ever be
 // left behind. A target's name of more than 200 bytes is cut to 200 and
 // followed by sixteen hex digits of a hash of the whole name. The file is

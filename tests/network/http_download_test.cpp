@@ -512,20 +512,20 @@ TEST_F(DownloadFolder, ADownloadRemovesOnlyTheCopiesDeadDownloadsLeftBehind) {
         bool removed;
     };
     const Entry kEntries[] = {
-        {".scores.txt.sorvane-partial-AbCdEf123456", 2 * kHour, true},
-        {".scores.txt.sorvane-partial-0zZ9aA1bQRst", 400 * kHour, true},
-        {".scores.txt.sorvane-partial-LiveLive1234", 10 * kMinute, false},  // a download still going on
+        {".scores.txt.vo2v-partial-AbCdEf123456", 2 * kHour, true},
+        {".scores.txt.vo2v-partial-0zZ9aA1bQRst", 400 * kHour, true},
+        {".scores.txt.vo2v-partial-LiveLive1234", 10 * kMinute, false},  // a download still going on
         // A person's own hidden copies, one named as new files once were.
         {".scores.txt.AbCd1234", 2 * kHour, false},
         {".scores.txt.previous", 2 * kHour, false},
         {".scores.txt.20240101", 2 * kHour, false},
         // Names of other forms.
-        {".scores.txt.sorvane-partial-AbCdEf1234567", 2 * kHour, false},
-        {".scores.txt.sorvane-partial-AbCdEf12345", 2 * kHour, false},
-        {".scores.txt.sorvane-partial-AbCd-f123456", 2 * kHour, false},
-        {".scores.txt.sorvane-partialAbCdEf1234567", 2 * kHour, false},
-        {"scores.txt.sorvane-partial-AbCdEf123456", 2 * kHour, false},
-        {".other.txt.sorvane-partial-AbCdEf123456", 2 * kHour, false},  // another file's
+        {".scores.txt.vo2v-partial-AbCdEf1234567", 2 * kHour, false},
+        {".scores.txt.vo2v-partial-AbCdEf12345", 2 * kHour, false},
+        {".scores.txt.vo2v-partial-AbCd-f123456", 2 * kHour, false},
+        {".scores.txt.vo2v-partialAbCdEf1234567", 2 * kHour, false},
+        {"scores.txt.vo2v-partial-AbCdEf123456", 2 * kHour, false},
+        {".other.txt.vo2v-partial-AbCdEf123456", 2 * kHour, false},  // another file's
     };
     std::set<std::string> after = Entries();
     for (const Entry& entry : kEntries) {
@@ -534,15 +534,15 @@ TEST_F(DownloadFolder, ADownloadRemovesOnlyTheCopiesDeadDownloadsLeftBehind) {
         if (!entry.removed) after.insert(entry.name);
     }
     // Only files are removed.
-    ASSERT_EQ(::mkdir(".scores.txt.sorvane-partial-Folder123456", 0755), 0);
-    WrittenAgo(".scores.txt.sorvane-partial-Folder123456", 2 * kHour);
-    ASSERT_EQ(::symlink("scores.txt", ".scores.txt.sorvane-partial-Link12345678"), 0);
-    WrittenAgo(".scores.txt.sorvane-partial-Link12345678", 2 * kHour);
-    after.insert({".scores.txt.sorvane-partial-Folder123456", ".scores.txt.sorvane-partial-Link12345678"});
+    ASSERT_EQ(::mkdir(".scores.txt.vo2v-partial-Folder123456", 0755), 0);
+    WrittenAgo(".scores.txt.vo2v-partial-Folder123456", 2 * kHour);
+    ASSERT_EQ(::symlink("scores.txt", ".scores.txt.vo2v-partial-Link12345678"), 0);
+    WrittenAgo(".scores.txt.vo2v-partial-Link12345678", 2 * kHour);
+    after.insert({".scores.txt.vo2v-partial-Folder123456", ".scores.txt.vo2v-partial-Link12345678"});
     // One written as long ago as the file system can hold, which is before
     // 1958 (and so more seconds ago than 32 bits can count) on every usual
     // one: its age is told right whatever time_t's width.
-    const std::string ancient = ".scores.txt.sorvane-partial-FromYear1901";
+    const std::string ancient = ".scores.txt.vo2v-partial-FromYear1901";
     WriteText(ancient, "part of a body");
     WrittenAt(ancient, std::numeric_limits<time_t>::min());
     struct stat status;
