@@ -1,5 +1,5 @@
-// PngStream: the file behind libpng's I/O pointer, for the PNG reader and
-// writer.
+// PngStream: the file behind libpng's I/O pointer while the PNG reader reads
+// it (the writer writes through a whole-file output instead).
 #pragma once
 
 #include <cstdio>
