@@ -30,10 +30,11 @@ char* FormatNumber(double value, int precision, char* buffer) {
 }
 
 DynString FORMATNUMBER_S(double width, double decimals, double value) {
-    // A field of kFormatNumberMaxLength + 1 characters or more is cut to its
-    // first kFormatNumberMaxLength, so larger widths and decimals need not be
-    // formatted at all. Every double is written exactly with kMaxExactDecimals
-    // decimals, so further decimals are zeros past the kept part of the text.
+    // A field longer than kFormatNumberMaxLength loses its padding first and
+    // then the number's last characters, so larger widths and decimals need
+    // not be formatted at all. Every double is written exactly with
+    // kMaxExactDecimals decimals, so further decimals are zeros past the kept
+    // part of the text.
     static_assert(kFormatNumberMaxLength >= kMaxExactDecimals, "the cut text would lose digits");
     const int64_t fieldWidth = TruncateToInt(width);
     const int places = std::clamp(TruncateToInt(decimals), 0, static_cast<int>(kFormatNumberMaxLength));
@@ -44,13 +45,14 @@ DynString FORMATNUMBER_S(double width, double decimals, double value) {
     if (written < 0) written = 0;
     const int64_t zeros = std::isfinite(value) ? int64_t{TruncateToInt(decimals)} - places : 0;
     const int64_t numberLength = written + std::max<int64_t>(zeros, 0);
-    const int64_t blanks = std::max<int64_t>(std::abs(fieldWidth) - numberLength, 0);
-    const auto length = static_cast<uint32_t>(std::min<int64_t>(numberLength + blanks, kFormatNumberMaxLength));
+    const auto digits = static_cast<uint32_t>(std::min<int64_t>(numberLength, kFormatNumberMaxLength));
+    const auto blanks = static_cast<uint32_t>(
+        std::clamp<int64_t>(std::abs(fieldWidth) - numberLength, 0, kFormatNumberMaxLength - digits));
+    const uint32_t length = digits + blanks;
 
     DynString result;
     char* text = result.buffer(std::max(length, 256u));
-    const auto lead = static_cast<uint32_t>(fieldWidth > 0 ? std::min<int64_t>(blanks, length) : 0);
-    const auto digits = std::min<uint32_t>(static_cast<uint32_t>(written), length - lead);
+    const uint32_t lead = fieldWidth > 0 ? blanks : 0;
     std::memset(text, ' ', lead);
     std::memcpy(text + lead, number, digits);
     std::memset(text + lead + digits, ' ', length - lead - digits);

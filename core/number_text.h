@@ -23,5 +23,6 @@ constexpr uint32_t kMaxExactDecimals = 1074;
 
 // The value with a fixed number of decimals (negative counts as 0), padded
 // with blanks on the left to `width` characters (on the right when the width
-// is negative); only the first kFormatNumberMaxLength characters of that text.
+// is negative). A longer text than kFormatNumberMaxLength loses blanks first,
+// then the number's last characters.
 DynString FORMATNUMBER_S(double width, double decimals, double value);

@@ -28,9 +28,9 @@ void SpriteTexture::release() {
 
 bool SpriteTexture::allocate(int64_t w, int64_t h) {
     release();
-    int64_t bytes = w * 2 * h;
-    if (w >= 0 && h >= 0 && w <= UpperPoolBytes && h <= UpperPoolBytes && bytes <= UpperPoolBytes) {
-        pixels = static_cast<uint16_t*>(UpperMalloc(static_cast<uint32_t>(bytes)));
+    // Each side is checked before the product, which then fits in 64 bits.
+    if (w >= 0 && h >= 0 && w <= UpperPoolBytes && h <= UpperPoolBytes && w * 2 * h <= UpperPoolBytes) {
+        pixels = static_cast<uint16_t*>(UpperMalloc(static_cast<uint32_t>(w * 2 * h)));
         rowHasKey = static_cast<uint8_t*>(UpperMalloc(static_cast<uint32_t>(h)));
     }
     if (pixels == nullptr || rowHasKey == nullptr) {

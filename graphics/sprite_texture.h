@@ -50,7 +50,8 @@ public:
     void rotated(float angle, SpriteTexture& out) const;
     // Rebuilds the texture from a rectangle of the back buffer; the part
     // outside the viewport is the key colour `key` (0xBBGGRR). A rectangle
-    // without area inside the viewport leaves the texture empty.
+    // without area inside the viewport, or with a side of 2^31 pixels or
+    // more, leaves the texture empty.
     void grabRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t key);
     // Rebuilds the texture from the whole back buffer.
     void grabScreen();

@@ -33,10 +33,14 @@ int Collide(const SpriteTexture& a, const Placed& pa, const SpriteTexture& b, co
     int64_t bottom = pb.y + pb.h < pa.y + pa.h ? pb.y + pb.h : pa.y + pa.h;
     int64_t top = pa.y > pb.y ? pa.y : pb.y;
     if (bottom < top) return 0;
-    return a.overlaps(static_cast<int32_t>(pa.originX), static_cast<int32_t>(pa.originY), b,
-                      static_cast<int32_t>(pb.originX), static_cast<int32_t>(pb.originY),
-                      static_cast<int32_t>(left), static_cast<int32_t>(right), static_cast<int32_t>(top),
-                      static_cast<int32_t>(bottom));
+    // The pixel test looks from a's pixel (0, 0), so that only where the two
+    // stand from each other counts, not where on the wide plane they are.
+    // The overlap lies within a's pixels, and b's origin no further from
+    // a's than the wider texture's width: all of it fits in 32 bits.
+    auto fromA = [](int64_t value, int64_t origin) { return static_cast<int32_t>(value - origin); };
+    return a.overlaps(0, 0, b, fromA(pb.originX, pa.originX), fromA(pb.originY, pa.originY),
+                      fromA(left, pa.originX), fromA(right, pa.originX), fromA(top, pa.originY),
+                      fromA(bottom, pa.originY));
 }
 
 int64_t Max(int64_t a, int64_t b) { return a > b ? a : b; }
@@ -76,7 +80,8 @@ int SpriteTexture::overlaps(int32_t ax, int32_t ay, const SpriteTexture& other, 
     int64_t y1 = Min(bottom, Min(static_cast<int64_t>(ay) + height, static_cast<int64_t>(by) + other.height));
     // Every second column and row first, so a large overlap is found early.
     for (int pass = 0; pass < 4; ++pass) {
-        int64_t firstX = FirstOnGrid(left + (pass >> 1), x0), firstY = FirstOnGrid(top + (pass & 1), y0);
+        int64_t firstX = FirstOnGrid(int64_t{left} + (pass >> 1), x0);
+        int64_t firstY = FirstOnGrid(int64_t{top} + (pass & 1), y0);
         for (int64_t X = firstX; X < x1; X += 2) {
             for (int64_t Y = firstY; Y < y1; Y += 2) {
                 uint16_t mine = pixels[(Y - ay) * width + (X - ax)];

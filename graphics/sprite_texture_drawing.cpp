@@ -140,15 +140,18 @@ void SpriteTexture::grabRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uin
     release();
     const Vo2vScreen& screen = ScreenInstance;
     int64_t w = std::llabs(static_cast<int64_t>(x1) - x0), h = std::llabs(static_cast<int64_t>(y1) - y0);
-    if (x0 + w < 0 || x0 >= screen.viewW || y0 + h < 0 || y0 >= screen.viewH) {
+    // A side of 2^31 pixels or more (corners that far apart) is more than a
+    // texture can measure; such a grab is no picture at all.
+    const bool measurable = w <= INT32_MAX && h <= INT32_MAX;
+    if (measurable && (x0 + w < 0 || x0 >= screen.viewW || y0 + h < 0 || y0 >= screen.viewH)) {
         // Wholly outside: the size without pixels.
         width = static_cast<int32_t>(w);
         height = static_cast<int32_t>(h);
         return;
     }
     colourKey = ColourToRgb565(key);
-    // No area, no pixels: the texture stays empty.
-    if (w == 0 || h == 0) return;
+    // No area (or no measurable one), no pixels: the texture stays empty.
+    if (w == 0 || h == 0 || !measurable) return;
     if (!allocate(w, h)) return;
 
     bool sticksOut = x0 < 0 || y0 < 0 || x0 + w > screen.viewW || y0 + h > screen.viewH;

@@ -60,7 +60,7 @@ TEST(NumberText, FormatNumberLeavesZeroAsPointZero) {
 TEST(NumberText, FormatNumberCommand) {
     const struct {
         double width, decimals, value;
-        const char* text;
+        std::string text;
     } cases[] = {
         {8, 2, 3.14159, "    3.14"},
         {2, 0, 7, " 7"},
@@ -68,9 +68,12 @@ TEST(NumberText, FormatNumberCommand) {
         {-6, 1, 2.5, "2.5   "},
         {3, -2, 7.6, "  8"},  // negative decimals count as 0
         {3.9, 1.9, 1.25, "1.2"},
+        // A field wider than the bound keeps its number and loses padding.
+        {5000, 2, 3.14159, std::string(kFormatNumberMaxLength - 4, ' ') + "3.14"},
+        {-5000, 2, 3.14159, "3.14" + std::string(kFormatNumberMaxLength - 4, ' ')},
     };
     for (const auto& c : cases) {
-        EXPECT_STREQ(FORMATNUMBER_S(c.width, c.decimals, c.value).cStr(), c.text)
+        EXPECT_EQ(FORMATNUMBER_S(c.width, c.decimals, c.value).cStr(), c.text)
             << c.width << " " << c.decimals << " " << c.value;
     }
     DynString small = FORMATNUMBER_S(8, 2, 1);
@@ -100,7 +103,18 @@ std::string FormatNumberText(double width, double decimals, double value) {
     return std::string(text.cStr(), text.length);
 }
 
-TEST(NumberText, FormatNumberKeepsTheFirstCharactersOfALongField) {
+// The field printf writes, cut to the bound: padding goes first, then the
+// number's last characters.
+std::string BoundedField(int width, int decimals, double value) {
+    const std::string whole = WholeField(width, decimals, value);
+    if (whole.size() <= kFormatNumberMaxLength) return whole;
+    const std::string number = WholeField(0, decimals, value);
+    if (number.size() >= kFormatNumberMaxLength) return number.substr(0, kFormatNumberMaxLength);
+    const std::string padding(kFormatNumberMaxLength - number.size(), ' ');
+    return width < 0 ? number + padding : padding + number;
+}
+
+TEST(NumberText, FormatNumberCutsALongFieldsPaddingAndThenItsLastCharacters) {
     const std::string whole = WholeField(0, 1074, 4.9e-324);  // every decimal of the smallest double
     EXPECT_EQ(whole.back(), '5');  // its last decimal is not 0: all of them count
     EXPECT_EQ(FormatNumberText(0, 1074, 4.9e-324), whole);
@@ -111,8 +125,7 @@ TEST(NumberText, FormatNumberKeepsTheFirstCharactersOfALongField) {
     for (const double w : widths) {
         for (const double d : decimals) {
             for (const double v : values) {
-                const std::string expected = WholeField(int(w), int(d), v).substr(0, kFormatNumberMaxLength);
-                ASSERT_EQ(FormatNumberText(w, d, v), expected) << w << " " << d << " " << v;
+                ASSERT_EQ(FormatNumberText(w, d, v), BoundedField(int(w), int(d), v)) << w << " " << d << " " << v;
             }
         }
     }
@@ -122,14 +135,14 @@ TEST(NumberText, FormatNumberWithExtremeWidthsAndDecimalsStaysBounded) {
     const double huge[] = {1e300, INFINITY, 2147483648.0, 4294967296.0};
     const std::string blanks(kFormatNumberMaxLength, ' ');
     for (const double h : huge) {
-        // Right-aligned in a field wider than the bound: only blanks are kept.
-        EXPECT_EQ(FormatNumberText(h, 2, 7), blanks) << h;
+        // Right-aligned in a field wider than the bound: blanks, then the number.
+        EXPECT_EQ(FormatNumberText(h, 2, 7), blanks.substr(4) + "7.00") << h;
         // Left-aligned: the number, then blanks up to the bound.
         EXPECT_EQ(FormatNumberText(-h, 2, 7), "7.00" + blanks.substr(4)) << h;
         // More decimals than the bound: the number's first characters.
         EXPECT_EQ(FormatNumberText(0, h, 1), "1." + std::string(kFormatNumberMaxLength - 2, '0')) << h;
         EXPECT_EQ(FormatNumberText(h, h, 1e300), WholeField(0, 5000, 1e300).substr(0, kFormatNumberMaxLength)) << h;
-        EXPECT_EQ(FormatNumberText(h, h, NAN), blanks) << h;
+        EXPECT_EQ(FormatNumberText(h, h, NAN), blanks.substr(3) + WholeField(0, 0, NAN)) << h;
         EXPECT_EQ(FormatNumberText(-h, -h, -INFINITY), "-inf" + blanks.substr(4)) << h;
     }
     EXPECT_EQ(FormatNumberText(-2147483648.0, 0, 5), "5" + blanks.substr(1));

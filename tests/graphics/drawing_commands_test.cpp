@@ -449,10 +449,66 @@ TEST_F(DrawingCommands, GrabsAndCollisions) {
     EXPECT_EQ(ANIMCOLLISION(16, 1, 0, 0, 11, 0, 20, 0), 0);
 }
 
-TEST_F(DrawingCommands, GrabsWithoutAreaLeaveTheSpriteEmptyAndSayNothing) {
+TEST_F(DrawingCommands, EqualObjectsAtTheSamePlaceCollideAlikeWhereverThePlaceIs) {
+    // A grab sticking out of the screen: its top row and left column are
+    // transparent, the rest is the black screen.
+    GRABSPRITE(1, -1, -1, 8, 8);
+    GRABSPRITE(2, -1, -1, 8, 8);
+    // A 32 × 16 picture of 8 × 8 checkered cells, each the inverse of its
+    // neighbours: a cell over its neighbour has no opaque pixel on another.
+    const std::string path = folder.file("checkers.png");
+    pictures::WritePng(path, 32, 16, Distinct, [](int x, int y) { return (x / 8 + y / 8 + x + y) % 2 == 0; });
+    LOADSPRITE(path.c_str(), 3);
+    LOADANIMSPRITE(path.c_str(), 4, 8, 8);
+    LOADANIMSPRITE(path.c_str(), 5, 16, 16);
+    load(6, 32, 16, Distinct);  // no transparent pixels
+
+    const struct {
+        const char* what;
+        double (*at)(double place);
+        double answer;
+    } checks[] = {
+        {"grab, copy", [](double p) { return SPRITECOLLISION(1, p, p, 2, p, p); }, 1},
+        {"grab, itself, across", [](double p) { return SPRITECOLLISION(1, p, 0, 1, p, 0); }, 1},
+        {"grab, itself, down", [](double p) { return SPRITECOLLISION(1, 0, p, 1, 0, p); }, 1},
+        {"picture, itself", [](double p) { return SPRITECOLLISION(3, p, p, 3, p, p); }, 1},
+        {"grab, picture", [](double p) { return SPRITECOLLISION(1, p, p, 3, p, p); }, 1},
+        {"opaque, itself", [](double p) { return SPRITECOLLISION(6, p, p, 6, p, p); }, 1},
+        {"cell 0, cell 0", [](double p) { return ANIMCOLLISION(4, 0, p, p, 4, 0, p, p); }, 1},
+        {"cell 5, cell 5", [](double p) { return ANIMCOLLISION(4, 5, p, p, 4, 5, p, p); }, 1},
+        {"cell 5, cell 0", [](double p) { return ANIMCOLLISION(4, 5, p, p, 4, 0, p, p); }, 1},
+        {"cell 0, cell 1", [](double p) { return ANIMCOLLISION(4, 0, p, p, 4, 1, p, p); }, 0},
+        {"cell 1, large cell 0", [](double p) { return ANIMCOLLISION(4, 1, p, p, 5, 0, p, p); }, 0},
+        {"cell 2, large cell 1", [](double p) { return ANIMCOLLISION(4, 2, p, p, 5, 1, p, p); }, 1},
+        {"cell 6, large cell 1", [](double p) { return ANIMCOLLISION(4, 6, p, p, 5, 1, p, p); }, 0},
+        {"grab, cell 5", [](double p) { return ANIMCOLLISION(1, 0, p, p, 4, 5, p, p); }, 1},
+        {"opaque, large cell 1", [](double p) { return ANIMCOLLISION(6, 0, p, p, 5, 1, p, p); }, 1},
+    };
+    // 1e300 and infinity stand at 2^31 - 1, as that and 2^31 do; -1e300 at -2^31.
+    const double places[] = {0, 2147483639.0, 2147483646.0, 2147483647.0, 1e300, INFINITY, -2147483648.0, -1e300};
+    for (const double place : places) {
+        for (const auto& check : checks) EXPECT_EQ(check.at(place), check.answer) << check.what << " at " << place;
+    }
+}
+
+TEST_F(DrawingCommands, GrabsWithoutAreaOrBeyondAnyTextureSizeLeaveTheSpriteEmptyAndSayNothing) {
     load(11, 9, 7, Distinct);
     DRAWSPRITE(11, 10, 10);
-    const double sizes[][2] = {{0, 5}, {5, 0}, {0.5, 5}, {5, 0.5}, {NAN, 5}, {5, NAN}, {0, 0}, {-0.9, 5}};
+    // A size of -2^31 or below is a side of 2^31 pixels, more than a texture
+    // can measure.
+    const double sizes[][2] = {{0, 5},
+                               {5, 0},
+                               {0.5, 5},
+                               {5, 0.5},
+                               {NAN, 5},
+                               {5, NAN},
+                               {0, 0},
+                               {-0.9, 5},
+                               {-1e300, -1e300},
+                               {-INFINITY, -INFINITY},
+                               {-2147483648.0, -2147483648.0},
+                               {-4294967296.0, 5},
+                               {5, -1e300}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
         load(30, 4, 4, Distinct);

@@ -403,4 +403,12 @@ TEST_F(CollisionTest, CellsAreCutToTheTexture) {
     EXPECT_EQ(empty.collidesFrame(0, 0, 0, 0, 4, 4, plain, 0, 0, 0, 0, 4, 4), 0);
 }
 
+TEST_F(CollisionTest, ThePixelTestReachesBothEndsOfThePlane) {
+    constexpr int32_t Max = INT32_MAX, Min = INT32_MIN;
+    EXPECT_EQ(keyed.overlaps(Max - 3, 0, plain, Max - 3, 0, Max - 3, Max, 0, 4), 1);  // keyed's column 2
+    EXPECT_EQ(keyed.overlaps(Max - 3, 0, plain, Max - 3, 0, Max - 3, Max - 2, 0, 4), 0);
+    EXPECT_EQ(keyed.overlaps(Max, Max, plain, Max, Max, Max, Max, Max, Max), 0);  // nothing to look at
+    EXPECT_EQ(keyed.overlaps(Min, Min, plain, Min, Min, Min, Min + 4, Min, Min + 4), 1);
+}
+
 }  // namespace
