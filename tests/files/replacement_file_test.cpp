@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,6 +215,38 @@ TEST_F(ReplacementFileTest, WritesInPlaceWhereTheFolderOrTheOwnerRefusesANewFile
             EXPECT_EQ(Entries(c.folder), names);
         }
     }
+}
+
+// Sets or clears a folder's append-only flag, under which new entries may be
+// made but none renamed over or removed. False where the file system keeps
+// no such flag or the user may not set it.
+bool SetAppendOnly(const char* folder, bool on) {
+    const int descriptor = ::open(folder, O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    bool done = descriptor >= 0 && ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    done = done && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    if (descriptor >= 0) ::close(descriptor);
+    return done;
+}
+
+// A folder that takes the new file but refuses the rename: the file is
+// written in place from the new file, which stays, as nothing may be removed
+// from such a folder.
+TEST_F(ReplacementFileTest, AFolderThatRefusesTheRenameIsWrittenInPlace) {
+    ASSERT_EQ(::mkdir("kept", 0755), 0);
+    WriteText("kept/save.dat", "the old copy");
+    const ino_t before = Inode("kept/save.dat");
+    if (!SetAppendOnly("kept", true)) GTEST_SKIP() << "no append-only folders here";
+    ReplacementFile file("kept/save.dat");
+    file.write("new", 3);
+    const bool committed = file.commit();
+    const std::string text = ReadText("kept/save.dat");
+    const ino_t after = Inode("kept/save.dat");
+    ASSERT_TRUE(SetAppendOnly("kept", false));
+    EXPECT_TRUE(committed) << file.cause();
+    EXPECT_EQ(text, "new");
+    EXPECT_EQ(after, before);
 }
 
 }  // namespace
