@@ -7,16 +7,33 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
+#include "core/file_warning.h"
+#include "files/device_flush.h"
+#include "files/in_place_write.h"
 #include "files/link_target.h"
 #include "files/shared_folder.h"
 #include "files/temporary_file_beside.h"
 
 namespace {
 
+// Gives the open new file the owner and group of the file it replaces, where
+// they differ from the new file's own. False, with errno set, when the
+// system refuses: EPERM for a user other than the superuser giving the file
+// to another user or to a group of which the user is no member.
+bool TakeOwner(int descriptor, const struct stat& old) {
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0) return false;
+    return (status.st_uid == old.st_uid && status.st_gid == old.st_gid) ||
+           ::fchown(descriptor, old.st_uid, old.st_gid) == 0;
+}
+
 // Gives the open new file the permissions of the file it replaces. A
 // set-user-ID or set-group-ID bit is not carried over, as a write to the old
-// file would have cleared it.
+// file would have cleared it. Taken after the owner, whose change may clear
+// bits.
 bool TakePermissions(int descriptor, mode_t oldMode) {
     const mode_t wanted = oldMode & 0777;
     struct stat status;
@@ -24,9 +41,32 @@ bool TakePermissions(int descriptor, mode_t oldMode) {
     return (status.st_mode & 07777) == wanted || ::fchmod(descriptor, wanted) == 0;
 }
 
+// Whether the folder refused a new entry or a rename in it, rather than the
+// card (full, or locked).
+bool RefusedByFolder(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+// Reads all `size` bytes at `at`; false, with errno set, when they are not
+// all there.
+bool ReadAllAt(int descriptor, char* into, size_t size, off_t at) {
+    while (size > 0) {
+        const ssize_t got = ::pread(descriptor, into, size, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got == 0) errno = EIO;  // shorter than was written
+            return false;
+        }
+        into += got;
+        size -= static_cast<size_t>(got);
+        at += got;
+    }
+    return true;
+}
+
 }  // namespace
 
-ReplacementFile::ReplacementFile(const std::string& target) {
+ReplacementFile::ReplacementFile(const std::string& target) : named_(target) {
     // Links that go round or that a write may not follow: a write in place
     // would fail, and so does the replacement.
     int error = 0;
@@ -47,9 +87,29 @@ ReplacementFile::ReplacementFile(const std::string& target) {
         fail(errno);
         return;
     }
+    mayWriteInPlace_ = replacing && S_ISREG(old.st_mode);
     descriptor_ = CreateTemporaryFileBeside(target_, temporary_);
     if (descriptor_ < 0) {
-        fail(errno);
+        if (mayWriteInPlace_ && RefusedByFolder(errno)) {
+            inPlace_ = inMemory_ = true;
+        } else {
+            fail(errno);
+        }
+        return;
+    }
+    if (mayWriteInPlace_ && !TakeOwner(descriptor_, old)) {
+        if (errno == EPERM) {
+            // The new file holds the contents until they go in place, for
+            // the user writing alone.
+            inPlace_ = true;
+            if (::fchmod(descriptor_, 0600) != 0) {
+                fail(errno);
+                discard();
+            }
+        } else {
+            fail(errno);
+            discard();
+        }
     } else if (replacing && !TakePermissions(descriptor_, old.st_mode)) {
         fail(errno);
         discard();
@@ -60,8 +120,22 @@ ReplacementFile::~ReplacementFile() {
     discard();
 }
 
+const char* ReplacementFile::oldFileAfterFailure() const {
+    return keptOld_ ? "it stays as it was" : "it is left written in part";
+}
+
 bool ReplacementFile::write(const void* bytes, size_t size) {
     const auto* data = static_cast<const char*>(bytes);
+    if (good() && inMemory_) {
+        try {
+            held_.append(data, size);
+        } catch (const std::bad_alloc&) {
+            fail(ENOMEM);
+        } catch (const std::length_error&) {
+            fail(EFBIG);
+        }
+        return good();
+    }
     while (good() && size > 0) {
         const ssize_t written = ::write(descriptor_, data, size);
         if (written < 0 && errno == EINTR) continue;
@@ -81,22 +155,78 @@ bool ReplacementFile::commit() {
         discard();
         return false;
     }
-    // Some file systems report a failed write only at the flush or the close.
-    bool done = ::fsync(descriptor_) == 0;
-    if (!done) fail(errno);
-    const bool closed = ::close(descriptor_) == 0;
-    descriptor_ = -1;
-    if (done && !closed) fail(errno);
-    done = done && closed;
-    if (done && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        fail(errno);
-        done = false;
+    if (!inPlace_) {
+        // Some file systems report a failed write only at the flush or the close.
+        bool done = FlushToDevice(descriptor_) == 0;
+        if (!done) fail(errno);
+        const bool closed = ::close(descriptor_) == 0;
+        descriptor_ = -1;
+        if (done && !closed) fail(errno);
+        done = done && closed;
+        if (done && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+            // A folder that lets the user make files but not replace this
+            // one (a sticky folder, the file its owner's): in place.
+            if (mayWriteInPlace_ && RefusedByFolder(errno)) {
+                inPlace_ = true;
+            } else {
+                fail(errno);
+            }
+            done = false;
+        }
+        if (done) {
+            temporary_.clear();
+            if (const int error = FlushFolderOf(target_)) {
+                WarnAboutFile(named_.c_str(),
+                              "written, but its folder could not be flushed to the card: %s; a power-off now may "
+                              "bring back the old file",
+                              std::strerror(error));
+            }
+            return true;
+        }
+        if (!inPlace_) {
+            discard();
+            return false;
+        }
     }
-    if (!done) {
-        discard();
+    // The new file, where there is one, is read again by its name.
+    if (descriptor_ >= 0) {
+        const bool closed = ::close(descriptor_) == 0;
+        descriptor_ = -1;
+        if (!closed) {
+            fail(errno);
+            discard();
+            return false;
+        }
+    }
+    const bool done = writeInPlace();
+    discard();
+    return done;
+}
+
+bool ReplacementFile::writeInPlace() {
+    off_t length = static_cast<off_t>(held_.size());
+    int source = -1;
+    if (!inMemory_) {
+        source = ::open(temporary_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat status;
+        if (source < 0 || ::fstat(source, &status) != 0) {
+            fail(errno);
+            if (source >= 0) ::close(source);
+            return false;
+        }
+        length = status.st_size;
+    }
+    const InPlaceOutcome outcome = WriteInPlace(target_, length, [&](char* into, size_t size, off_t at) {
+        if (source >= 0) return ReadAllAt(source, into, size, at);
+        held_.copy(into, size, static_cast<size_t>(at));
+        return true;
+    });
+    if (source >= 0) ::close(source);
+    if (outcome.error != 0) {
+        fail(outcome.error);
+        keptOld_ = !outcome.changed;
         return false;
     }
-    temporary_.clear();
     return true;
 }
 
@@ -110,4 +240,11 @@ void ReplacementFile::discard() {
     descriptor_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
+    held_.clear();
+    held_.shrink_to_fit();
+    inMemory_ = false;
+}
+
+void WarnNotWritten(const char* name, const std::string& cause, const char* oldFile) {
+    WarnAboutFile(name, "cannot write it: %s; %s", cause.c_str(), oldFile);
 }

@@ -3,7 +3,18 @@
 // file exactly as it was and nothing else behind. The replacement lands
 // where a write in place would have: through a symbolic link, in the file
 // the link names, the link staying as it is; and it keeps the old file's
-// permissions. Where a write in place would be refused, so is it.
+// owner, group and permissions. Where a write in place would be refused, so
+// is it.
+//
+// Where the folder refuses the new file or the rename (a folder the user may
+// not write, another user's file in a sticky folder), or the new file cannot
+// be given the old one's owner and group (another user's file that the user
+// may write), and a write in place would be allowed, the new contents are
+// written over the old file in place once they are whole
+// (files/in_place_write.h): held until then in the new file beside it, or in
+// memory where the folder takes no new file. A full card still leaves the
+// old file whole there; a failure later on, while the old bytes are being
+// written over, leaves it written in part (`keptOld` tells).
 #pragma once
 
 #include <cstddef>
@@ -13,36 +24,47 @@ class ReplacementFile {
 public:
     // Creates the new file beside the target (beside the file a link names),
     // under a hidden name of its own that no existing entry has, with the
-    // target's permissions, or those any new file gets when there is no
-    // target yet. Fails, creating nothing, when the user may not write the
-    // target, and in a shared folder (files/shared_folder.h) when another
-    // user's link leads there or another user's file is the target. New
-    // files of earlier replacements of the same target that were left behind
-    // (by a power-off or a killed program) and not written for an hour are
-    // removed first.
+    // target's owner, group and permissions, or those any new file gets when
+    // there is no target yet. Fails, creating nothing, when the user may not
+    // write the target, and in a shared folder (files/shared_folder.h) when
+    // another user's link leads there or another user's file is the target.
+    // New files of earlier replacements of the same target that were left
+    // behind (by a power-off or a killed program) and not written for an
+    // hour are removed first.
     explicit ReplacementFile(const std::string& target);
     // Removes the new file unless it took the target's place.
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-    // Whether the new file is open for writing: created, nothing failed since,
-    // not yet committed.
-    bool good() const { return descriptor_ >= 0 && !failed_; }
+    // Whether bytes can be written: the new contents have a place, nothing
+    // failed since, not yet committed.
+    bool good() const { return (descriptor_ >= 0 || inMemory_) && !failed_; }
     // Whether the file could not be created, or a write or the commit failed.
     bool failed() const { return failed_; }
     // What made the first failing step fail, as the system words it ("No
     // space left on device"); empty while nothing failed.
     const std::string& cause() const { return cause_; }
+    // Whether the old file is as it was: false only once a write in place
+    // failed after it began to change the file.
+    bool keptOld() const { return keptOld_; }
+    // What became of the old file after a failure, as the warnings word it:
+    // "it stays as it was", or "it is left written in part".
+    const char* oldFileAfterFailure() const;
 
     // Appends the bytes. False when they could not all be written (a full
     // disk, for one); later writes and `commit` fail as well.
     bool write(const void* bytes, size_t size);
 
-    // Flushes the new file to the device, closes it and renames it over the
+    // Flushes the new file to the device, closes it, renames it over the
     // target (over the file a link names), so that a power-off never finds
-    // the target short. False when that or anything before failed; the new file is
-    // then removed and the target left alone.
+    // the target short, and flushes the folder's entries. Or writes the
+    // target in place, where it must be. False when that or anything before
+    // failed; the new file is then removed and the target left alone (left
+    // written in part when a write in place failed half-way). A folder that
+    // cannot be flushed is named in one line on standard error, with the
+    // target's name as given; the file is whole either way, and the result
+    // true.
     bool commit();
 
     // The new file's path while it exists (for tests).
@@ -51,10 +73,26 @@ public:
 private:
     void discard();
     void fail(int error);
+    bool writeInPlace();
 
+    std::string named_;
     std::string target_;
     std::string temporary_;
     int descriptor_ = -1;
+    // Whether the target existed as a regular file that a write in place
+    // may open.
+    bool mayWriteInPlace_ = false;
+    // Whether the new contents go over the target in place at the commit.
+    bool inPlace_ = false;
+    // Whether they are held in `held_` for that, there being no new file.
+    bool inMemory_ = false;
+    std::string held_;
     bool failed_ = false;
+    bool keptOld_ = true;
     std::string cause_;
 };
+
+// Names a file that a writer could not write in one line on standard error,
+// "<program>: <name>: cannot write it: <cause>; <old file>", the last part
+// telling what became of the old file.
+void WarnNotWritten(const char* name, const std::string& cause, const char* oldFile = "it stays as it was");

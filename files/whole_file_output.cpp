@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "core/file_warning.h"
 #include "files/fopen_case.h"
 
 WholeFileOutput::WholeFileOutput(const char* name) : name_(name), file_(MatchCase(name)) {
@@ -19,7 +18,10 @@ void WholeFileOutput::giveUp(const std::string& cause) {
 
 bool WholeFileOutput::finish() {
     if (givenUp_.empty() && file_.commit()) return true;
-    const std::string& cause = givenUp_.empty() ? file_.cause() : givenUp_;
-    WarnAboutFile(name_.c_str(), "cannot write it: %s; it stays as it was", cause.c_str());
+    if (givenUp_.empty()) {
+        WarnNotWritten(name_.c_str(), file_.cause(), file_.oldFileAfterFailure());
+    } else {
+        WarnNotWritten(name_.c_str(), givenUp_);
+    }
     return false;
 }

@@ -1,9 +1,11 @@
 // The output of the runtime's writers of whole files: the INI file, the line
 // data file, a copied file, saved pictures and models. The file is the one
 // every open finds (a name that differs from an existing file's only in case
-// stands for that file), and it is replaced only once it is whole: a write
-// that fails at any step leaves the old file exactly as it was, and one line
-// on standard error names the file and the cause.
+// stands for that file), and it is replaced only once it is whole, or
+// written in place where it must be (files/replacement_file.h): a write
+// that fails leaves the old file exactly as it was (unless a write in place
+// failed half-way), and one line on standard error names the file, the
+// cause and what became of the old file.
 #pragma once
 
 #include <cstddef>

@@ -74,15 +74,18 @@ std::string TableBytes(const HighScoreEntry (&entries)[kEntryCount]) {
 
 // Writes the table as a file is replaced (files/replacement_file.h): through
 // a link, keeping the table's permissions, durable before it takes the old
-// table's place; a save that fails leaves the old table as it was. Empty, or
-// the cause of the step that failed.
-std::string ReplaceTableFile(const HighScoreEntry (&entries)[kEntryCount]) {
+// table's place; a save that fails leaves the old table as it was (unless it
+// failed half-way through a write in place). Empty, or the cause of the step
+// that failed, with `oldTable` set to what became of the old table.
+std::string ReplaceTableFile(const HighScoreEntry (&entries)[kEntryCount], const char** oldTable) {
     // The table's writers leave channel 1 closed, as its readers do.
     CLOSEFILE(1);
     ReplacementFile file(MatchCase(kScoreFile));
     const std::string bytes = TableBytes(entries);
     file.write(bytes.data(), bytes.size());
-    return file.commit() ? std::string() : file.cause();
+    if (file.commit()) return std::string();
+    *oldTable = file.oldFileAfterFailure();
+    return file.cause();
 }
 
 // What a save that failed does: end the program with the file error, or, when
@@ -91,11 +94,12 @@ enum class OnFailure { End, Warn };
 
 // Saves the table; a failure names its cause.
 void WriteTable(const HighScoreEntry (&entries)[kEntryCount], OnFailure onFailure = OnFailure::End) {
-    const std::string cause = ReplaceTableFile(entries);
+    const char* oldTable = "";
+    const std::string cause = ReplaceTableFile(entries, &oldTable);
     if (cause.empty()) return;
     std::printf("can't write to file: %s\n", kScoreFile);
     if (onFailure == OnFailure::Warn) {
-        WarnAboutFile(kScoreFile, "cannot write the table back: %s; it stays as it was", cause.c_str());
+        WarnAboutFile(kScoreFile, "cannot write the table back: %s; %s", cause.c_str(), oldTable);
         return;
     }
     FailWithError(kErrorFile, (std::string("while writing ") + kScoreFile + ": " + cause).c_str());

@@ -110,7 +110,10 @@ int DownloadTo(netio::Socket socket, const char* host, const char* path, const c
     ReplacementFile file(MatchCase(fileName));
     int result = file.good() ? Transfer(socket, host, path, &file) : 0;
     if (result == 1 && !file.commit()) result = 0;
-    if (file.failed()) std::printf("can't write to file: %s\n", fileName);
+    if (file.failed()) {
+        std::printf("can't write to file: %s\n", fileName);
+        WarnNotWritten(fileName, file.cause(), file.oldFileAfterFailure());
+    }
     return result;
 }
 

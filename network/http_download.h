@@ -8,7 +8,9 @@
 // success (2xx) whose whole body came, the server closed the connection in
 // order and the file was written whole; else 0. The body goes to a new file
 // beside the target that takes the target's place only on success, so a
-// failed download leaves the file that was there as it was. A response in
+// failed download leaves the file that was there as it was; a failure of the
+// file is named on standard error, as every writer of whole files names it
+// (files/replacement_file.h). A response in
 // chunks is refused; so is a connection that does not stand within 10
 // seconds, a response whose header has not ended 30 seconds after the
 // request, and a server that sends nothing for 30 seconds.

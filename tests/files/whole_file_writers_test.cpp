@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -28,6 +30,7 @@
 #include "scene3d/rainbows3d.h"
 #include "tests/files/scratch_dir.h"
 #include "tests/graphics/test_pictures.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -195,65 +198,87 @@ void PrintingTo(const std::string& out, const std::string& errors, Run run) {
 }
 
 // In a process of its own: a card of 64 KB, a tmpfs in a private mount
-// namespace, at `dir`/card, holding each writer's old file; the program's
-// changes made; the card filled; then every write. Left in `dir`: per writer
-// its result, its output and errors, and its file as the card held it
-// afterwards; and the card's names before and after the writes.
-[[noreturn]] void WriteOnFullCard(const std::string& dir, const std::vector<Writer>& writers) {
+// namespace, at `dir`/card, holding each writer's old file in `folder` on it;
+// the program's changes made; the card filled; then every write. Left in
+// `dir`: per writer its result, its output and errors, and its file as the
+// card held it afterwards; and the folder's names before and after the writes.
+// With `locked`, the folder is the superuser's and the files everyone's, and
+// an ordinary user writes them: in place.
+[[noreturn]] void WriteOnFullCard(const std::string& dir, const std::vector<Writer>& writers, const std::string& folder,
+                                  bool locked) {
     const std::string log = dir + "/card.log";
     const std::string card = dir + "/card";
+    const std::string place = folder.empty() ? card : card + "/" + folder;
     if (::unshare(CLONE_NEWNS) != 0) {
         WriteText(log, std::string("no private mount namespace: ") + std::strerror(errno) + "\n");
         _exit(kNoNamespace);
     }
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) SetUpFailed(log, "private /");
     if (::mount("none", card.c_str(), "tmpfs", 0, "size=64k") != 0) SetUpFailed(log, "mount the card");
-    for (const Writer& writer : writers) WriteText(card + "/" + writer.file, writer.old);
+    if (!folder.empty() && ::mkdir(place.c_str(), 0755) != 0) SetUpFailed(log, "make the folder");
+    for (const Writer& writer : writers) {
+        WriteText(place + "/" + writer.file, writer.old);
+        if (locked && ::chmod((place + "/" + writer.file).c_str(), 0666) != 0) SetUpFailed(log, "open the file");
+    }
     PrintingTo(dir + "/changes.out", dir + "/changes.err", [&] {
         for (const Writer& writer : writers) {
-            if (writer.change) writer.change(card + "/" + Asked(writer.file));
+            if (writer.change) writer.change(place + "/" + Asked(writer.file));
         }
     });
     if (!FillCard(card)) SetUpFailed(log, "fill the card");
-    WriteText(dir + "/names_before", Joined(NamesIn(card)));
+    WriteText(dir + "/names_before", Joined(NamesIn(place)));
     for (const Writer& writer : writers) {
         const std::string report = dir + "/" + writer.file;
         double result = -1;
-        PrintingTo(report + ".out", report + ".err", [&] { result = writer.write(card + "/" + Asked(writer.file)); });
+        PrintingTo(report + ".out", report + ".err", [&] {
+            std::optional<OrdinaryUser> user;
+            if (locked && !user.emplace().dropped()) SetUpFailed(log, "act as an ordinary user");
+            result = writer.write(place + "/" + Asked(writer.file));
+        });
         WriteText(report + ".result", std::to_string(result));
-        if (Exists(card + "/" + writer.file)) WriteText(report + ".after", ReadText(card + "/" + writer.file));
+        if (Exists(place + "/" + writer.file)) WriteText(report + ".after", ReadText(place + "/" + writer.file));
     }
-    WriteText(dir + "/names_after", Joined(NamesIn(card)));
+    WriteText(dir + "/names_after", Joined(NamesIn(place)));
     _exit(0);
 }
 
+// Replaced on the card, and written in place in a folder the user may not
+// write: each needs room for the whole new file before the old one changes.
 TEST_F(WholeFileWriters, OnAFullCardKeepTheOldFileAndNameIt) {
     const std::vector<Writer> table = writers();
     ASSERT_EQ(::mkdir((dir_ / "card").c_str(), 0755), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) WriteOnFullCard(dir_.path(), table);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << ReadText(dir_ / "card.log");
-    ASSERT_EQ(WEXITSTATUS(status), 0) << ReadText(dir_ / "card.log");
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "in place" : "replaced");
+        if (locked && ::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as another user";
+        const std::string folder = locked ? "locked" : "";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) WriteOnFullCard(dir_.path(), table, folder, locked);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << ReadText(dir_ / "card.log");
+        ASSERT_EQ(WEXITSTATUS(status), 0) << ReadText(dir_ / "card.log");
 
-    for (const Writer& writer : table) {
-        SCOPED_TRACE(writer.file);
-        const std::string report = dir_ / writer.file;
-        EXPECT_EQ(std::stod(ReadText(report + ".result")), writer.failed);
-        const bool kept = Exists(report + ".after") && ReadText(report + ".after") == writer.old;
-        EXPECT_TRUE(kept) << "old file of " << writer.old.size() << " bytes, now "
-                          << (Exists(report + ".after") ? std::to_string(ReadText(report + ".after").size()) + " bytes"
-                                                        : std::string("gone"));
-        const std::string line = ": " + dir_.path() + "/card/" + Asked(writer.file) +
-                                 ": cannot write it: No space left on device; it stays as it was\n";
-        const std::string errors = ReadText(report + ".err");
-        EXPECT_THAT(errors, testing::EndsWith(line));
-        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        for (const Writer& writer : table) {
+            SCOPED_TRACE(writer.file);
+            const std::string report = dir_ / writer.file;
+            EXPECT_EQ(std::stod(ReadText(report + ".result")), writer.failed);
+            const bool kept = Exists(report + ".after") && ReadText(report + ".after") == writer.old;
+            EXPECT_TRUE(kept) << "old file of " << writer.old.size() << " bytes, now "
+                              << (Exists(report + ".after")
+                                      ? std::to_string(ReadText(report + ".after").size()) + " bytes"
+                                      : std::string("gone"));
+            const std::string line = ": " + dir_.path() + "/card/" + folder + (locked ? "/" : "") +
+                                     Asked(writer.file) +
+                                     ": cannot write it: No space left on device; it stays as it was\n";
+            const std::string errors = ReadText(report + ".err");
+            EXPECT_THAT(errors, testing::EndsWith(line));
+            EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        }
+        EXPECT_EQ(ReadText(dir_ / "names_after"), ReadText(dir_ / "names_before"));
     }
-    EXPECT_EQ(ReadText(dir_ / "names_after"), ReadText(dir_ / "names_before"));
 }
 
 // Each writer, once under the card's own name and once under the name in
@@ -283,6 +308,48 @@ TEST_F(WholeFileWriters, ANameInOtherCaseReplacesTheCardsFile) {
         EXPECT_LE(writer.old.size(), 4096u);
         EXPECT_GT(bytes.size(), 4096u);
         EXPECT_TRUE(ReadText(matched + "/" + writer.file) == bytes);
+    }
+}
+
+// A file everyone may write in a folder only the superuser may: an ordinary
+// user's write goes in place, giving the bytes a replacement gives, in the
+// same file, which keeps its owner and permissions.
+TEST_F(WholeFileWriters, InAFolderTheUserMayNotWriteWriteInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as another user";
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    for (const Writer& writer : writers()) {
+        SCOPED_TRACE(writer.file);
+        const std::string replaced = dir_ / "replaced", locked = dir_ / "locked";
+        for (const std::string& folder : {replaced, locked}) {
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+            WriteText(folder + "/" + writer.file, writer.old);
+        }
+        const std::string target = locked + "/" + writer.file;
+        ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+        struct stat before;
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        if (writer.change) writer.change(replaced + "/" + writer.file);
+        EXPECT_EQ(writer.write(replaced + "/" + writer.file), writer.written);
+        if (writer.change) writer.change(target);
+        {
+            const OrdinaryUser user;
+            ASSERT_TRUE(user.dropped());
+            EXPECT_EQ(writer.write(target), writer.written);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(ReadText(target) == ReadText(replaced + "/" + writer.file));
+        EXPECT_NE(ReadText(target), writer.old);
+        struct stat after;
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, 0u);
+        EXPECT_EQ(after.st_mode & 07777, 0666u);
+        EXPECT_EQ(NamesIn(locked), std::set<std::string>{writer.file});
     }
 }
 

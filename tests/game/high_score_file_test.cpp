@@ -7,8 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -33,6 +35,11 @@ protected:
         HighScores.dim(3);
     }
 };
+
+std::string Here() {
+    char path[4096];
+    return ::getcwd(path, sizeof path) != nullptr ? path : "";
+}
 
 mode_t Permissions(const char* name) {
     struct stat status;
@@ -89,6 +96,57 @@ TEST_F(HighScoreFile, ATableThePlayerMayNotWriteIsKept) {
     EXPECT_EQ(ReadText("7k_pa.lvl"), kDefaultTable);
     EXPECT_EQ(Permissions("7k_pa.lvl"), 0444u);
     EXPECT_EQ(Entries(), names);
+}
+
+// The table is saved wherever a write in place would have saved it, and
+// keeps its owner, group and permissions: a table everyone may write in a
+// system folder, or the folder owner's in a shared folder, is written in
+// place by the player; the superuser saves another user's table, and one
+// that is read-only (as a write in place by the superuser would).
+TEST_F(HighScoreFile, ATableIsSavedWhereAWriteInPlaceSavesIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to other users";
+    const uid_t kSuperuser = 0, kOther = 65533;
+    const struct Case {
+        const char* folder;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t tableOwner;
+        mode_t tableMode;
+        bool asPlayer;
+    } kCases[] = {
+        {"system", 0755, kSuperuser, kSuperuser, 0666, true},
+        {"shared", 01777, kOther, kOther, 0666, true},
+        {"home", 0755, kOther, kOther, 0644, false},
+        {"locked", 0755, kSuperuser, kOther, 0444, false},
+    };
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    const std::string top = Here();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_EQ(::mkdir(c.folder, 0700), 0);
+        ASSERT_EQ(::chmod(c.folder, c.folderMode), 0);
+        ASSERT_EQ(::chown(c.folder, c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chdir(c.folder), 0);
+        WriteText("7k_pa.lvl", "an older table");
+        ASSERT_EQ(::chmod("7k_pa.lvl", c.tableMode), 0);
+        ASSERT_EQ(::chown("7k_pa.lvl", c.tableOwner, c.tableOwner), 0);
+        const std::set<std::string> names = Entries();
+        {
+            std::optional<OrdinaryUser> player;
+            if (c.asPlayer) {
+                ASSERT_TRUE(player.emplace().dropped());
+            }
+            WriteDefaultHighScores();
+        }
+        EXPECT_EQ(ReadText("7k_pa.lvl"), kDefaultTable);
+        struct stat status;
+        ASSERT_EQ(::stat("7k_pa.lvl", &status), 0);
+        EXPECT_EQ(status.st_uid, c.tableOwner);
+        EXPECT_EQ(status.st_gid, c.tableOwner);
+        EXPECT_EQ(status.st_mode & 07777, c.tableMode);
+        EXPECT_EQ(Entries(), names);
+        ASSERT_EQ(::chdir(top.c_str()), 0);
+    }
 }
 
 }  // namespace

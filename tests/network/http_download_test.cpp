@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -355,15 +356,29 @@ TEST_F(DownloadFolder, AConnectionThatIsNeverTakenGivesUpAtTheLimit) {
     EXPECT_EQ(ReadText("kept.txt"), "yesterday");
 }
 
+// Whether `errors` is the one line that names the file and the cause, as
+// every writer of whole files words it.
+testing::AssertionResult NamesTheFile(const std::string& errors, const std::string& file, const std::string& cause) {
+    const std::string line = ": " + file + ": cannot write it: " + cause + "; it stays as it was\n";
+    if (errors.size() > line.size() && errors.compare(errors.size() - line.size(), line.size(), line) == 0 &&
+        std::count(errors.begin(), errors.end(), '\n') == 1) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "standard error: \"" << errors << "\"";
+}
+
 TEST_F(DownloadFolder, AFileThatCannotBeWrittenFails) {
     // No such folder: nothing can be created.
     {
         TinyServer server({"HTTP/1.0 200 OK\r\n\r\nx"});
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const double result = WEBDOWNLOAD("127.0.0.1", "/", server.port(), "no_such_dir/f.txt");
+        const std::string errors = testing::internal::GetCapturedStderr();
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(result, 0);
         EXPECT_NE(printed.find("can't write to file: no_such_dir/f.txt\n"), std::string::npos) << printed;
+        EXPECT_TRUE(NamesTheFile(errors, "no_such_dir/f.txt", "No such file or directory"));
         EXPECT_FALSE(Exists("no_such_dir"));
     }
     // The disk fills during the body: the old file stays whole.
@@ -371,11 +386,13 @@ TEST_F(DownloadFolder, AFileThatCannotBeWrittenFails) {
     const std::set<std::string> before = Entries();
     TinyServer server({"HTTP/1.0 200 OK\r\n\r\n" + std::string(50000, 'b')});
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     int result;
     {
         const FileSizeLimit full(20000);
         result = HttpGetToFile("127.0.0.1", "/", server.port(), "full.txt");
     }
+    EXPECT_TRUE(NamesTheFile(testing::internal::GetCapturedStderr(), "full.txt", "File too large"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "can't write to file: full.txt\n");
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadText("full.txt"), "yesterday");
@@ -602,7 +619,7 @@ std::string CopyFor(const std::string& name) {
 // neither follows another user's link nor replaces another user's file,
 // unless the folder's owner owns it: it fails, writing nothing anywhere.
 // The user's own links and files there, and every other folder's, are
-// written as anywhere.
+// written as anywhere; a file written keeps its owner and group.
 TEST_F(DownloadFolder, ASharedFolderKeepsOtherUsersLinksAndFiles) {
     if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to other users";
     const uid_t kUser = 0, kStranger = 65534, kFolderOwner = 65533;
@@ -658,8 +675,10 @@ TEST_F(DownloadFolder, ASharedFolderKeepsOtherUsersLinksAndFiles) {
         struct stat status;
         ASSERT_EQ(::lstat(c.path.c_str(), &status), 0);
         EXPECT_EQ(S_ISLNK(status.st_mode), c.link);
-        if (!c.written) {
+        if (!c.written || !c.link) {
+            // A file written keeps its owner and group.
             EXPECT_EQ(status.st_uid, c.owner);
+            EXPECT_EQ(status.st_gid, c.owner);
         }
     }
     for (size_t i = 0; i < std::size(kFolders); ++i) EXPECT_EQ(Entries(kFolders[i].name), before[i]);
