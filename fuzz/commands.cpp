@@ -40,6 +40,7 @@
 #include "files/file_commands.h"
 #include "files/ini_file.h"
 #include "files/line_file_cache.h"
+#include "fuzz/support/answering_host.h"
 #include "fuzz/support/headless_runtime.h"
 #include "fuzz/support/program_end_trap.h"
 #include "graphics/drawing_commands.h"
@@ -571,7 +572,7 @@ const std::vector<Command>& Commands() {
             for (double& v : a) v = p.number();
             p.numberRegister() = GRIDPATH(map, path, a[0], a[1], a[2], a[3], a[4]);
         }},
-        // Network, without a peer.
+        // Network, as a player of the answering host.
         {"NETPLAYERCOUNT", [](Program& p) { p.numberRegister() = NETPLAYERCOUNT(); }},
         {"NETPLAYERID$", [](Program& p) { const double i = p.number(); p.textRegister() = NETPLAYERID_S(i); }},
         {"NETPLAYERNAME$", [](Program& p) { const DynString& id = p.text(); p.textRegister() = NETPLAYERNAME_S(id); }},
@@ -609,6 +610,7 @@ const std::vector<Command>& Commands() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartHeadlessRuntimeOnce();
+    JoinAnsweringHostOnce();
     Program program(data, size);
     const std::vector<Command>& commands = Commands();
     // VO2V_FUZZ_TRACE=1 names each command as it runs, to read a finding.
