@@ -60,8 +60,8 @@
 
 namespace {
 
-constexpr int kMostElements = 1 << 20;
-constexpr uint32_t kMostText = 1 << 18;
+constexpr int kMostElements = 1 << 16;
+constexpr uint32_t kMostText = 1 << 17;
 constexpr uint64_t kMostParts = 1 << 13;
 constexpr int kMostCommands = 64;
 
