@@ -5,15 +5,17 @@
 // the next eight bytes as a double; a text argument chooses a text register,
 // a fixed text (empty, a delimiter, 5,000 commas, 70,000 'a', a file name)
 // or the input's next bytes. Results go to the registers, so that commands
-// feed each other. The runtime runs headless; an error that ends the program
-// ends the input's run.
+// feed each other. The runtime runs headless on the virtual clock; an error
+// that ends the program ends the input's run. The network commands play in a
+// session of a host the target runs itself, which answers at once, and each
+// FLIPSCREEN comes a frame period after the last (so the flip does not wait).
 //
 // Sizes that would have the runtime take a large block legitimately are left
 // out (a DIM of more than kMostElements elements, a REPLACE$ result past
 // kMostText bytes, a SPLITTEXT into more than kMostParts parts), and texts
-// longer than kMostText bytes are not kept: each part is a block of its own,
-// and the target runs hundreds of inputs a second. How the text commands
-// scale is measured in bench/.
+// longer than kMostText bytes are not kept: blocks that large, and a block
+// for each part, would cost the target most of its inputs a second. How the
+// text commands scale is measured in bench/.
 // What the runtime holds (sprites, files in the scratch folder, 3D models)
 // stays from one input to the next. With VO2V_FUZZ_TRACE set, each command's
 // name goes to the standard error stream as it runs, to read a finding.
