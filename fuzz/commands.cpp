@@ -3,14 +3,19 @@
 // byte choosing an edge value (NaN, the infinities, ±1e300, ±2^31, 2^32, -1,
 // 0, 0.5, ...), a small integer, one of the program's number registers, or
 // the next eight bytes as a double; a text argument chooses a text register,
-// a fixed text (empty, a delimiter, 100,000 commas, 200,000 'a', a file name)
+// a fixed text (empty, a delimiter, 5,000 commas, 70,000 'a', a file name)
 // or the input's next bytes. Results go to the registers, so that commands
-// feed each other. The runtime runs headless; an error that ends the program
-// ends the input's run.
+// feed each other. The runtime runs headless on the virtual clock; an error
+// that ends the program ends the input's run. The network commands play in a
+// session of a host the target runs itself, which answers at once, and each
+// FLIPSCREEN comes a frame period after the last (so the flip does not wait).
 //
 // Sizes that would have the runtime take a large block legitimately are left
 // out (a DIM of more than kMostElements elements, a REPLACE$ result past
-// kMostResult bytes), and texts longer than kMostText bytes are not kept.
+// kMostText bytes, a SPLITTEXT into more than kMostParts parts), and texts
+// longer than kMostText bytes are not kept: blocks that large, and a block
+// for each part, would cost the target most of its inputs a second. How the
+// text commands scale is measured in bench/.
 // What the runtime holds (sprites, files in the scratch folder, 3D models)
 // stays from one input to the next. With VO2V_FUZZ_TRACE set, each command's
 // name goes to the standard error stream as it runs, to read a finding.
@@ -40,6 +45,8 @@
 #include "files/file_commands.h"
 #include "files/ini_file.h"
 #include "files/line_file_cache.h"
+#include "fuzz/support/answering_host.h"
+#include "fuzz/support/frame_time.h"
 #include "fuzz/support/headless_runtime.h"
 #include "fuzz/support/program_end_trap.h"
 #include "graphics/drawing_commands.h"
@@ -55,9 +62,9 @@
 
 namespace {
 
-constexpr int kMostElements = 1 << 20;
-constexpr uint64_t kMostResult = 1 << 25;
-constexpr uint32_t kMostText = 1 << 18;
+constexpr int kMostElements = 1 << 16;
+constexpr uint32_t kMostText = 1 << 17;
+constexpr uint64_t kMostParts = 1 << 13;
 constexpr int kMostCommands = 64;
 
 const double kEdgeValues[] = {
@@ -95,8 +102,8 @@ public:
         switch (b % 16) {
             case 8: return fixed("");
             case 9: return fixed(",");
-            case 10: return fixed(std::string(200000, 'a'));
-            case 11: return fixed(std::string(100000, ','));
+            case 10: return fixed(std::string(70000, 'a'));
+            case 11: return fixed(std::string(5000, ','));
             case 12: return fixed("a");
             case 13: return fixed(kFileNames[byte() % (sizeof kFileNames / sizeof kFileNames[0])]);
             case 14: {
@@ -149,7 +156,17 @@ void Dim(Program& p, Array& array) {
 
 bool ReplaceResultTooLong(const DynString& s, const DynString& find, const DynString& rep) {
     if (find.length == 0) return false;
-    return uint64_t{s.length} / find.length * rep.length + s.length > kMostResult;
+    return uint64_t{s.length} / find.length * rep.length + s.length > kMostText;
+}
+
+// Whether SPLITTEXT could make more than kMostParts parts: one more than the
+// delimiters in the text at most.
+bool SplitTooManyParts(const DynString& s, const DynString& delimiters) {
+    bool isDelimiter[256] = {};
+    for (uint32_t i = 0; i < delimiters.length; ++i) isDelimiter[static_cast<unsigned char>(delimiters.data[i])] = true;
+    uint64_t parts = 1;
+    for (uint32_t i = 0; i < s.length; ++i) parts += isDelimiter[static_cast<unsigned char>(s.data[i])];
+    return parts > kMostParts;
 }
 
 struct Command {
@@ -187,7 +204,7 @@ const std::vector<Command>& Commands() {
             const DynString& s = p.text();
             TypedArray<DynString>& parts = p.textArray();
             const DynString& delimiters = p.text();
-            p.numberRegister() = SPLITTEXT(s, parts, delimiters);
+            if (!SplitTooManyParts(s, delimiters)) p.numberRegister() = SPLITTEXT(s, parts, delimiters);
         }},
         {"FORMATNUMBER$", [](Program& p) {
             const double w = p.number(), d = p.number(), v = p.number();
@@ -258,7 +275,10 @@ const std::vector<Command>& Commands() {
         }},
         // Sprites, animation frames, text, lines and grabs.
         {"CLEARSCREEN", [](Program&) { CLEARSCREEN(); }},
-        {"FLIPSCREEN", [](Program&) { FLIPSCREEN(); }},
+        {"FLIPSCREEN", [](Program&) {
+            SpendFramePeriod();
+            FLIPSCREEN();
+        }},
         {"SETALPHA", [](Program& p) { const double a = p.number(); SETALPHA(a); }},
         {"GRABSPRITE", [](Program& p) {
             const double s = p.number(), x = p.number(), y = p.number(), w = p.number(), h = p.number();
@@ -571,7 +591,7 @@ const std::vector<Command>& Commands() {
             for (double& v : a) v = p.number();
             p.numberRegister() = GRIDPATH(map, path, a[0], a[1], a[2], a[3], a[4]);
         }},
-        // Network, without a peer.
+        // Network, as a player of the answering host.
         {"NETPLAYERCOUNT", [](Program& p) { p.numberRegister() = NETPLAYERCOUNT(); }},
         {"NETPLAYERID$", [](Program& p) { const double i = p.number(); p.textRegister() = NETPLAYERID_S(i); }},
         {"NETPLAYERNAME$", [](Program& p) { const DynString& id = p.text(); p.textRegister() = NETPLAYERNAME_S(id); }},
@@ -609,6 +629,7 @@ const std::vector<Command>& Commands() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartHeadlessRuntimeOnce();
+    JoinAnsweringHostOnce();
     Program program(data, size);
     const std::vector<Command>& commands = Commands();
     // VO2V_FUZZ_TRACE=1 names each command as it runs, to read a finding.
