@@ -3,8 +3,10 @@
 # programs and the data files it loads beside it.
 set(SD_CARD_DIR ${CMAKE_BINARY_DIR}/sdcard/vo2v7k)
 set(SD_CARD_DATA PFont.bpa smalfont.bmp 7k1.lvl 7k2.lvl 7k3.lvl 7k4.lvl 7k5.lvl 7k6.lvl 7k7.lvl
-    7k8.lvl 7k_pa.lvl VO2V_7KR.bnx)
+    7k8.lvl VO2V_7KR.bnx)
 list(TRANSFORM SD_CARD_DATA PREPEND ${VO2V_BIN_DIR}/)
+# The default high-score table, not one a game played in build/bin has written.
+list(APPEND SD_CARD_DATA ${VO2V_AS_BUILT_DIR}/7k_pa.lvl)
 add_custom_target(sd_card ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${SD_CARD_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SD_CARD_DIR}

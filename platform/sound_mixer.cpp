@@ -1,5 +1,7 @@
 #include "platform/sound_mixer.h"
 
+#include <errno.h>  // program_invocation_short_name
+
 #include <cstdio>
 
 #include "files/fopen_case.h"
@@ -27,7 +29,9 @@ SoundMixer::SoundMixer() {
         opened = Mix_OpenAudio(kFrequency, kFormat, kChannels, kBufferFrames) == 0;
     }
     if (!opened) {
-        std::fprintf(stderr, "No audio output (%s): the program runs silently\n", Mix_GetError());
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: No audio output (%s): the program runs silently\n", program_invocation_short_name,
+                     Mix_GetError());
         return;
     }
     Mix_Volume(-1, MIX_MAX_VOLUME);

@@ -11,4 +11,8 @@ namespace sim {
 // path is asked for.
 std::string HostPathFor(const std::string& root, const char* path);
 
+// Makes the folder `path` and any folders above it that are missing; false
+// with the cause when it is not a folder afterwards.
+bool MakeFolderPath(const std::string& path, std::string* cause);
+
 }  // namespace sim

@@ -7,9 +7,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sim/fixed_paths.h"
+
 namespace sim {
 
 namespace {
+
+std::string CurrentFolder() {
+    char path[PATH_MAX];
+    return getcwd(path, sizeof path) != nullptr ? path : ".";
+}
+
+// The folder the process was started in, kept before anything runs that
+// could change into another (the runtime changes into the program's own).
+const std::string& StartFolder() {
+    static const std::string& folder = *new std::string(CurrentFolder());
+    return folder;
+}
+[[maybe_unused]] const bool kStartFolderKept = !StartFolder().empty();
 
 std::string ExecutableDirectory() {
     char path[PATH_MAX];
@@ -75,7 +90,7 @@ private:
 }  // namespace
 
 Settings ReadSettings(const char* (*lookup)(const char*), const std::string& executableDir,
-                      bool displayAvailable, std::string* error) {
+                      const std::string& startFolder, bool displayAvailable, std::string* error) {
     Reader read(lookup, error);
     Settings s;
     s.video = read.Either("VO2V_VIDEO", "window", "headless", displayAvailable)
@@ -87,7 +102,12 @@ Settings ReadSettings(const char* (*lookup)(const char*), const std::string& exe
                   ? ClockMode::Real
                   : ClockMode::Virtual;
     const char* root = read.Value("VO2V_ROOT");
-    s.root = root != nullptr ? root : executableDir + "/vo2v_root";
+    if (root == nullptr)
+        s.root = executableDir + "/vo2v_root";
+    else if (root[0] == '/')
+        s.root = root;
+    else
+        s.root = startFolder + "/" + root;
     s.strict = read.Either("VO2V_STRICT", "1", "0", false);
     s.trace = read.Either("VO2V_TRACE", "1", "0", false);
     return s;
@@ -98,7 +118,18 @@ const Settings& CurrentSettings() {
     static std::string& error = *new std::string;
     static const Settings* settings = new Settings(ReadSettings(
         [](const char* name) -> const char* { return std::getenv(name); }, ExecutableDirectory(),
-        std::getenv("DISPLAY") != nullptr && std::getenv("DISPLAY")[0] != '\0', &error));
+        StartFolder(), std::getenv("DISPLAY") != nullptr && std::getenv("DISPLAY")[0] != '\0', &error));
+    // A root the user names is checked once, here: a file in the way or a
+    // folder that cannot be made would otherwise fail every device path later.
+    static const bool rootChecked = [] {
+        const char* named = std::getenv("VO2V_ROOT");
+        std::string cause;
+        if (error.empty() && named != nullptr && named[0] != '\0' && !MakeFolderPath(settings->root, &cause))
+            error = std::string("VO2V_ROOT is \"") + named + "\"; it takes a folder (cannot make one at " +
+                    settings->root + ": " + cause + ")";
+        return true;
+    }();
+    (void)rootChecked;
     if (!error.empty()) {
         // Said once: exit handlers that reach the hardware come back here.
         std::fprintf(stderr, "vo2v: %s\n", error.c_str());

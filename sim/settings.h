@@ -20,16 +20,18 @@ struct Settings {
 };
 
 // The settings of this process, read from the environment on first use. A
-// value a variable does not take ends the process with exit code 2 and one
-// line on standard error naming the variable, its value and what it takes.
+// value a variable does not take, or a VO2V_ROOT that is no folder and cannot
+// be made one, ends the process with exit code 2 and one line on standard
+// error naming the variable, its value and what it takes.
 const Settings& CurrentSettings();
 
 // Reads settings from an environment lookup; `executableDir` is where the
-// default root folder goes. An unset or empty variable keeps its default.
+// default root folder goes, and a relative VO2V_ROOT is taken from
+// `startFolder`. An unset or empty variable keeps its default.
 // For a value a variable does not take, `error` gets the line that names it
 // (the first such variable's; otherwise it is left empty) and the default
 // stands. Exposed for tests.
 Settings ReadSettings(const char* (*lookup)(const char*), const std::string& executableDir,
-                      bool displayAvailable, std::string* error);
+                      const std::string& startFolder, bool displayAvailable, std::string* error);
 
 }  // namespace sim

@@ -45,18 +45,13 @@ add_custom_command(OUTPUT ${LEVEL_FILES}
   COMMENT "Generating the level files")
 list(APPEND GAME_DATA ${LEVEL_FILES})
 
-add_custom_command(OUTPUT ${VO2V_BIN_DIR}/7k_pa.lvl
-  COMMAND make_high_scores ${VO2V_BIN_DIR}
-  DEPENDS make_high_scores
-  COMMENT "Generating the default high-score table")
-list(APPEND GAME_DATA ${VO2V_BIN_DIR}/7k_pa.lvl)
-# The table in build/bin is the player's once a game has been played there;
-# this one stays as made.
+# The default high-score table, remade whenever its tool is; the tests and the
+# SD card folder take it from here.
 add_custom_command(OUTPUT ${VO2V_AS_BUILT_DIR}/7k_pa.lvl
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VO2V_AS_BUILT_DIR}
   COMMAND make_high_scores ${VO2V_AS_BUILT_DIR}
   DEPENDS make_high_scores
-  COMMENT "Generating the default high-score table for the tests")
+  COMMENT "Generating the default high-score table")
 list(APPEND GAME_DATA ${VO2V_AS_BUILT_DIR}/7k_pa.lvl)
 
 set(PICTURE_NAMES 7k_tiles 7k_omino 7k_verme 7k_mele 7k_numeri01 7k_numeri02 7k_numeri03 7k_level
@@ -83,3 +78,12 @@ if(TARGET bnxpack)
 endif()
 
 add_custom_target(game_data ALL DEPENDS ${GAME_DATA})
+
+# The table in build/bin is the player's once a game has been played there:
+# every build checks that there is one and makes it only where there is none.
+# It is no output of the build, so that nothing the build remakes writes over it.
+add_custom_target(play_score_table ALL
+  COMMAND ${CMAKE_COMMAND} -DDEFAULT_TABLE=${VO2V_AS_BUILT_DIR}/7k_pa.lvl -DTABLE=${VO2V_BIN_DIR}/7k_pa.lvl
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/first_score_table.cmake
+  VERBATIM)
+add_dependencies(play_score_table game_data)

@@ -44,7 +44,7 @@ int32_t StoredSize(const std::string& content) {
 std::string SdDir() { return seam::DevicePath("/mnt/sd/"); }
 
 // Names of the temporary files of entries named `entry` (ignoring case) on the
-// card, which other test processes share.
+// card (the test program's own).
 std::vector<std::string> TempFiles(const char* entry) {
     std::vector<std::string> names;
     if (DIR* dir = opendir(SdDir().c_str())) {

@@ -196,6 +196,9 @@ std::vector<std::string> RunOutputs(const std::string& script) {
     const std::string size = "size=" + std::to_string((BytesIn(dir) + kCardSpare) / 1024) + "k";
     if (::mount("none", dir.c_str(), "tmpfs", 0, size.c_str()) != 0) SetUpFailed(log, "mount the card");
     fs::copy(real, dir, fs::copy_options::recursive);
+    // The folder the run's VO2V_ROOT names is there before the card is
+    // locked: a root that cannot be made would end the run at once.
+    fs::create_directory(dir / "root");
     for (const std::string& name : RunOutputs(script)) {
         std::ofstream(real / name).close();
         std::ofstream(dir / name).close();
@@ -369,7 +372,8 @@ TEST(DamagedFiles, TheArchiveThePicturesCannotComeFromIsNamed) {
              fs::create_directories(card.parent_path());
              std::ofstream(card) << "";
          },
-         "vo2v7k: VO2V_7KR.bnx: the resource archive cannot be unpacked: root/mnt/sd/bnx", "cannot be unpacked\n"},
+         "vo2v7k: VO2V_7KR.bnx: the resource archive cannot be unpacked: " + (card / "bnx").string(),
+         "cannot be unpacked\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

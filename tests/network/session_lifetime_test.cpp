@@ -35,8 +35,8 @@ bool ReceivedWithin(const char* id, const std::string& text) {
 // The exit code tells which step failed; 0: the session served on.
 int ServeThroughRunningOutOfDescriptors() {
     NetSessionInstance = new NetSession;
-    const uint16_t port = FreePort();
-    if (NETHOST(0, 0, DynString(std::to_string(port).c_str())) != 1) return 10;
+    const uint16_t port = HostOnFreePort();
+    if (port == 0) return 10;
     if (Text(NETADDPLAYER_S("ann")) != "101") return 11;
 
     // Connections until the program has no descriptor left, so that the
@@ -77,8 +77,8 @@ TEST(SessionLifetime, RunningOutOfDescriptorsDoesNotEndTheSession) {
 int AdmitANewcomerThroughADescriptorShortage() {
     const OneProcessor inOrder;
     NetSessionInstance = new NetSession;
-    const uint16_t port = FreePort();
-    if (NETHOST(0, 0, DynString(std::to_string(port).c_str())) != 1) return 10;
+    const uint16_t port = HostOnFreePort();
+    if (port == 0) return 10;
     if (Text(NETADDPLAYER_S("ann")) != "101") return 11;
 
     // Every socket of this side is made first; then the program may open
@@ -118,8 +118,8 @@ TEST(SessionLifetime, AnAcceptShortOfDescriptorsClosesTheConnectionSilentLongest
 void HostThenExit() {
     std::atexit([] { ShutdownRuntime(); });
     NetSessionInstance = new NetSession;
-    const uint16_t port = FreePort();
-    if (NETHOST(0, 0, DynString(std::to_string(port).c_str())) != 1) std::exit(10);
+    const uint16_t port = HostOnFreePort();
+    if (port == 0) std::exit(10);
     if (Text(NETADDPLAYER_S("ann")) != "101") std::exit(11);
     auto* guest = new SessionClient(port);  // still connected at the end
     const int32_t id = guest->join("guest");

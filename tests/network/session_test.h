@@ -20,8 +20,8 @@ protected:
 
     // Hosts a session on a free port.
     uint16_t host() {
-        const uint16_t port = FreePort();
-        EXPECT_EQ(NETHOST(0, 0, DynString(std::to_string(port).c_str())), 1);
+        const uint16_t port = HostOnFreePort();
+        EXPECT_NE(port, 0) << "no session could be hosted";
         return port;
     }
 

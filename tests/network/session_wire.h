@@ -41,6 +41,17 @@ inline uint16_t FreePort() {
     return 0;
 }
 
+// Hosts the current session on a free port; the port, or 0 when none could be
+// had. Another test process may bind the port FreePort found before the
+// session does: then the next one is tried.
+inline uint16_t HostOnFreePort() {
+    for (int tries = 0; tries < 100; ++tries) {
+        const uint16_t port = FreePort();
+        if (port != 0 && NETHOST(0, 0, DynString(std::to_string(port).c_str())) == 1) return port;
+    }
+    return 0;
+}
+
 // Keeps the calling thread, and the threads it starts meanwhile, on one
 // processor while it lives. The host then accepts connections in the order
 // they were made: with several processors, a busy machine can finish the

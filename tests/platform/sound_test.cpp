@@ -1,6 +1,7 @@
 #include <SDL/SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <errno.h>  // program_invocation_short_name
 #include <unistd.h>
 
 #include <algorithm>
@@ -378,7 +379,8 @@ TEST_F(SoundTest, AnOutputThatCannotOpenIsNoErrorAndOneLineSaysSo) {
         Open();
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(errors.rfind("No audio output (", 0), 0u) << errors;
+        // With the prefix of every other message of the runtime.
+        EXPECT_EQ(errors.rfind(std::string(program_invocation_short_name) + ": No audio output (", 0), 0u) << errors;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
         EXPECT_NE(errors.find("): the program runs silently\n"), std::string::npos) << errors;
         unsetenv("ALSA_CONFIG_PATH");

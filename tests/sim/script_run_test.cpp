@@ -16,6 +16,7 @@
 
 #include "probe_process.h"
 #include "sim/touch_calibration.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -40,20 +41,16 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// Runs the probe under the script in a fresh folder; the folder's path.
-std::string RunScript(const std::string& name) {
-    std::string folder = std::string(VO2V_BIN_DIR) + "/script_run_" + name;
-    std::system(("rm -rf '" + folder + "'").c_str());
-    mkdir(folder.c_str(), 0755);
-    std::ofstream(folder + "/input.txt") << kScript;
-    mkdir((folder + "/root").c_str(), 0755);
-    mkdir((folder + "/root/etc").c_str(), 0755);
-    std::ofstream(folder + "/root/etc/pointercal") << kCalibration;
+// Runs the probe under the script in the folder.
+void RunScript(const TempDir& folder) {
+    std::ofstream(folder / "input.txt") << kScript;
+    mkdir((folder / "root").c_str(), 0755);
+    mkdir((folder / "root/etc").c_str(), 0755);
+    std::ofstream(folder / "root/etc/pointercal") << kCalibration;
     ProbeRun run = RunProbe("-u VO2V_CLOCK VO2V_VIDEO=headless VO2V_STRICT=1 VO2V_INPUT=input.txt "
-                            "VO2V_ROOT='" + folder + "/root'",
-                            "", folder);
+                            "VO2V_ROOT='" + (folder / "root") + "'",
+                            "", folder.path());
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    return folder;
 }
 
 struct Picture {
@@ -83,8 +80,11 @@ uint32_t Milliseconds(const Picture& p) {
 }
 
 TEST(ScriptRun, RepeatsByteForByteAndShowsTheInput) {
-    std::string first = RunScript("first");
-    std::string second = RunScript("second");
+    TempDir firstFolder("vo2v_script_run"), secondFolder("vo2v_script_run");
+    RunScript(firstFolder);
+    RunScript(secondFolder);
+    const std::string& first = firstFolder.path();
+    const std::string& second = secondFolder.path();
     for (const char* capture : {"held.png", "released.png"}) {
         std::string a = ReadFile(first + "/" + capture);
         ASSERT_FALSE(a.empty()) << capture;
@@ -120,10 +120,9 @@ TEST(ScriptRun, RepeatsByteForByteAndShowsTheInput) {
 }
 
 TEST(ScriptRun, ABadScriptStopsTheRunAtOnce) {
-    std::string folder = std::string(VO2V_BIN_DIR) + "/script_run_bad";
-    std::system(("rm -rf '" + folder + "' && mkdir '" + folder + "'").c_str());
-    std::ofstream(folder + "/input.txt") << "100 hold B\n50 hold\n";
-    ProbeRun run = RunProbe("VO2V_VIDEO=headless VO2V_INPUT=input.txt", "", folder);
+    TempDir folder("vo2v_script_run");
+    std::ofstream(folder / "input.txt") << "100 hold B\n50 hold\n";
+    ProbeRun run = RunProbe("VO2V_VIDEO=headless VO2V_INPUT=input.txt", "", folder.path());
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.output, "vo2v: input script input.txt, line 2: times must not go back\n");
 }

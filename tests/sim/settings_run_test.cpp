@@ -11,6 +11,7 @@
 #include <string>
 
 #include "probe_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -20,29 +21,33 @@ struct Case {
     const char* errors;  // standard error, whole
 };
 
-// A scratch folder with a script that exits, one that just ends and a
-// folder where a script might be.
-std::string ScriptFolder() {
-    const std::string folder = std::string(VO2V_BIN_DIR) + "/settings_run";
-    std::system(("rm -rf '" + folder + "'").c_str());
-    mkdir(folder.c_str(), 0755);
-    mkdir((folder + "/scripts.d").c_str(), 0755);
-    std::ofstream(folder + "/exits.input") << "100 exit\n";
-    std::ofstream(folder + "/ends.input") << "100 hold B\n";
-    return folder;
+// A scratch folder of the test's own with a script that exits, one that just
+// ends and a folder where a script might be.
+void FillScriptFolder(const TempDir& folder) {
+    mkdir((folder / "scripts.d").c_str(), 0755);
+    std::ofstream(folder / "exits.input") << "100 exit\n";
+    std::ofstream(folder / "ends.input") << "100 hold B\n";
+}
+
+// The text with "{folder}" standing for the folder.
+std::string InFolder(std::string text, const std::string& folder) {
+    for (size_t at; (at = text.find("{folder}")) != std::string::npos;) text.replace(at, 8, folder);
+    return text;
 }
 
 // Each case runs the probe for 30 frames unless something ends it sooner;
-// no display, no SDL video driver of the user's.
+// no display, no SDL video driver of the user's. "{folder}" in a case stands
+// for the scratch folder.
 void RunCases(const Case* cases, size_t count) {
-    const std::string folder = ScriptFolder();
+    TempDir folder("vo2v_settings_run");
+    FillScriptFolder(folder);
     for (size_t i = 0; i < count; ++i) {
         const Case& c = cases[i];
-        ProbeRun run = RunProbe(std::string("-u DISPLAY -u SDL_VIDEODRIVER ") + c.environment,
-                                "frames 30", folder, true);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c.environment << "\n" << run.errors;
-        EXPECT_EQ(run.errors, c.errors) << c.environment;
-        EXPECT_EQ(run.output, "") << c.environment;
+        const std::string environment = InFolder(c.environment, folder.path());
+        ProbeRun run = RunProbe("-u DISPLAY -u SDL_VIDEODRIVER " + environment, "frames 30", folder.path(), true);
+        EXPECT_EQ(run.exitCode, c.exitCode) << environment << "\n" << run.errors;
+        EXPECT_EQ(run.errors, InFolder(c.errors, folder.path())) << environment;
+        EXPECT_EQ(run.output, "") << environment;
     }
 }
 
@@ -58,6 +63,14 @@ TEST(SettingsRun, ABadSettingOrScriptIsNamedAndAScriptWithoutExitSaysSo) {
         {"VO2V_INPUT=scripts.d", 2, "vo2v: cannot read the input script scripts.d: Is a directory\n"},
         {"VO2V_INPUT=missing.input", 2,
          "vo2v: cannot read the input script missing.input: No such file or directory\n"},
+        // A root is a folder, or one that can be made (a relative one in the
+        // folder the run started in).
+        {"VO2V_ROOT=exits.input VO2V_INPUT=exits.input", 2,
+         "vo2v: VO2V_ROOT is \"exits.input\"; it takes a folder (cannot make one at "
+         "{folder}/exits.input: Not a directory)\n"},
+        {"VO2V_ROOT={folder}/exits.input/root VO2V_INPUT=exits.input", 2,
+         "vo2v: VO2V_ROOT is \"{folder}/exits.input/root\"; it takes a folder (cannot make one at "
+         "{folder}/exits.input/root: Not a directory)\n"},
         // The probe ends the run itself, as a program may through its menu.
         {"VO2V_INPUT=ends.input", 0,
          "vo2v: input script ends.input has no more commands and no exit; the run goes on\n"},

@@ -16,7 +16,7 @@ const char* Lookup(const char* name) {
 
 sim::Settings Read(const std::string& executableDir, bool displayAvailable) {
     std::string error;
-    sim::Settings s = sim::ReadSettings(Lookup, executableDir, displayAvailable, &error);
+    sim::Settings s = sim::ReadSettings(Lookup, executableDir, "/home/player", displayAvailable, &error);
     EXPECT_EQ(error, "");
     return s;
 }
@@ -48,6 +48,12 @@ TEST(SimSettings, ExplicitValuesWin) {
     EXPECT_EQ(s.root, "/tmp/r");
     EXPECT_TRUE(s.strict);
 
+    // A relative root is the one in the folder the run started in, not one
+    // beside the executable, where the runtime goes later.
+    for (const char* relative : {"r", "./r", "../r/s"}) {
+        environment = {{"VO2V_ROOT", relative}};
+        EXPECT_EQ(Read("/opt/game", false).root, std::string("/home/player/") + relative);
+    }
 }
 
 TEST(SimSettings, EmptyValuesKeepTheDefaults) {
@@ -72,13 +78,13 @@ TEST(SimSettings, EmptyValuesKeepTheDefaults) {
 TEST(SimSettings, TheFirstBadValueIsNamedAndItsDefaultStands) {
     environment = {{"VO2V_SCALE", "99999999999999999999"}, {"VO2V_CLOCK", "fast"}};
     std::string error;
-    sim::Settings s = sim::ReadSettings(Lookup, "/", false, &error);
+    sim::Settings s = sim::ReadSettings(Lookup, "/", "/", false, &error);
     EXPECT_EQ(error, "VO2V_SCALE is \"99999999999999999999\"; it takes a whole number from 1 to 16");
     EXPECT_EQ(s.scale, 3);
     EXPECT_EQ(s.clock, sim::ClockMode::Real);
 
     environment = {{"VO2V_SCALE", "0"}};
-    EXPECT_EQ(sim::ReadSettings(Lookup, "/", false, &error).scale, 3);
+    EXPECT_EQ(sim::ReadSettings(Lookup, "/", "/", false, &error).scale, 3);
     EXPECT_EQ(error, "VO2V_SCALE is \"0\"; it takes a whole number from 1 to 16");
 }
 

@@ -201,4 +201,22 @@ TEST_F(ProgramStart, MenuProgramFindsThePendingFilesWritten) {
     EXPECT_EQ(std::string(seen.begin(), seen.end()), "[S]\r\nk=v\r\n\r\nline\r\nbuffered");
 }
 
+// The runtime changes into the program's own folder at start-up: a relative
+// root is still the one in the folder the program was started in, the only
+// place the hand-held's folders are made.
+TEST_F(ProgramStart, ARelativeRootIsTakenFromTheStartFolder) {
+    ASSERT_EQ(std::system(("mkdir '" + file("start") + "'").c_str()), 0);
+    const std::string command = "cd '" + file("start") +
+                                "' && env VO2V_VIDEO=headless VO2V_CLOCK=virtual SDL_AUDIODRIVER=dummy VO2V_ROOT=card "
+                                VO2V_LAUNCH "'" + program() + "' end > out.txt 2>&1";
+    const int status = std::system(command.c_str());
+    const std::vector<uint8_t> output = fixtures::ReadBytes(file("start/out.txt"));
+    EXPECT_EQ(status, 0) << std::string(output.begin(), output.end());
+    struct stat found;
+    for (const char* folder : {"start/card/mnt/sd", "start/card/etc", "start/card/usr/vo2v"}) {
+        EXPECT_EQ(stat(file(folder).c_str(), &found), 0) << folder;
+    }
+    EXPECT_NE(stat(file("card").c_str(), &found), 0);
+}
+
 }  // namespace

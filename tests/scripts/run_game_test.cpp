@@ -1,0 +1,64 @@
+// How scripts/play runs the built game: in a window where one can be opened,
+// otherwise the demo headless, saying why. A stand-in game prints how it was
+// started.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string OutputOf(const std::string& command) {
+    std::string output;
+    FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr) return output;
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, out)) output.append(buffer, n);
+    pclose(out);
+    return output;
+}
+
+TEST(RunGame, TheDemoPlaysWhereNoWindowCanBeOpenedAndSaysWhy) {
+    TempDir folder("vo2v_run_game");
+    const std::string game = folder / "game", demo = folder / "demo";
+    std::ofstream(game) << "#!/bin/sh\n"
+                           "echo \"game: video=$VO2V_VIDEO input=$VO2V_INPUT in $PWD: $*\"\n";
+    ASSERT_EQ(chmod(game.c_str(), 0755), 0);
+    const std::string demoRun = "game: video=headless input=" VO2V_SOURCE_DIR "/game/demo/demo.input in " +
+                                demo + ": -x\n\nThe demo's frames:\n";
+    struct Case {
+        const char* environment;  // for env(1)
+        std::string output;
+    };
+    // The display named does not exist; over TCP it would be port 65399,
+    // beyond the ports the kernel hands out.
+    const Case cases[] = {
+        {"-u DISPLAY VO2V_VIDEO=window",
+         "VO2V_VIDEO=window, but no window can be opened (DISPLAY is not set): playing the demo headless; "
+         "frames go to " + demo + "\n" + demoRun},
+        {"DISPLAY=:59399 VO2V_VIDEO=window",
+         "VO2V_VIDEO=window, but no window can be opened (the display :59399 cannot be reached): "
+         "playing the demo headless; frames go to " + demo + "\n" + demoRun},
+        {"-u DISPLAY -u VO2V_VIDEO",
+         "No display: playing the demo headless; frames go to " + demo + "\n" + demoRun},
+        {"-u DISPLAY VO2V_VIDEO=headless",
+         "VO2V_VIDEO=headless: playing the demo headless; frames go to " + demo + "\n" + demoRun},
+        // A driver the user chose is the game's to try; a value the game does
+        // not take is the game's to name.
+        {"-u DISPLAY VO2V_VIDEO=window SDL_VIDEODRIVER=dummy", "game: video=window input= in " + folder.path() + ": -x\n"},
+        {"-u DISPLAY VO2V_VIDEO=tv", "game: video=tv input= in " + folder.path() + ": -x\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string command = "cd '" + folder.path() + "' && env -u SDL_VIDEODRIVER -u VO2V_INPUT " +
+                                    c.environment + " '" VO2V_SOURCE_DIR "/scripts/run_game' '" + game + "' '" +
+                                    demo + "' -x 2>&1";
+        EXPECT_EQ(OutputOf(command), c.output) << c.environment;
+    }
+}
+
+}  // namespace
