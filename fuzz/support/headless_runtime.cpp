@@ -12,14 +12,10 @@
 #include "platform/sound_mixer.h"
 #include "platform/vo2v_input.h"
 #include "scene3d/rainbows3d.h"
-#include "sim/harness.h"
 
 void StartHeadlessRuntimeOnce() {
     EnterScratchFolder();
     if (DeviceInstance != nullptr) return;
-    // The simulated hand-held started with the process, before the settings
-    // of the scratch folder were made, on the clock the environment gave it.
-    sim::SetClockMode(sim::ClockMode::Virtual);
     DeviceInstance = new OpenGLRainbows;
     DeviceInstance->open("", 320, 240, 0, 60, 0, 0);
     InputInstance = new Vo2vInput;

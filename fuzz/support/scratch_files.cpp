@@ -1,7 +1,6 @@
 #include "fuzz/support/scratch_files.h"
 
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,14 +29,6 @@ void EnterScratchFolder() {
         }
         ScratchFolder = pattern;
         std::atexit(RemoveScratchFolder);
-        setenv("VO2V_VIDEO", "headless", 1);
-        setenv("VO2V_CLOCK", "virtual", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("VO2V_ROOT", ScratchFolder.c_str(), 1);
-        // The SD card, where archive entries are unpacked.
-        const std::string mnt = ScratchFolder + "/mnt";
-        mkdir(mnt.c_str(), 0700);
-        mkdir((mnt + "/sd").c_str(), 0700);
         // Loaders look names up through the archives; files on disk come
         // first, and the archive itself is not there.
         CreateArchives("no_archive.bnx");

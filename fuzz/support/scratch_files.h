@@ -1,15 +1,15 @@
 // The fuzz targets' working folder: a fresh folder under /tmp, made the
-// current directory and the simulated hand-held's root, where each input is
-// written as the file the reader under test opens.
+// current directory, where each input is written as the file the reader under
+// test opens. (The simulated hand-held's root is another folder of the
+// process's own, sim/own_device_root.cpp.)
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Makes the folder (once), enters it and sets the simulated hand-held up to
-// run headless, silent and without real hardware, with the resource
-// archives made (pointing at no file).
+// Makes the folder (once) and enters it, with the resource archives made
+// (pointing at no file).
 void EnterScratchFolder();
 
 // Writes `size` bytes as the file `name` in the current folder; its path.

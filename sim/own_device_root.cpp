@@ -1,9 +1,10 @@
-// Every test program on the simulated hand-held gets a device root of its own
-// (VO2V_ROOT), under /tmp, before any test reads the settings: CTest runs each
-// test in a process of its own and many at once, and in one shared root one
-// test's unpacked archive entries or card files would meet another's. The
-// programs a test starts inherit it. Removed when the process that made it
-// ends.
+// Every test program and fuzz target on the simulated hand-held gets a device
+// root of its own (VO2V_ROOT), under /tmp, before the simulated hand-held
+// starts and reads the settings: CTest runs each test in a process of its own
+// and many at once, the fuzz targets run side by side, and in one shared root
+// one process's unpacked archive entries or card files would meet another's.
+// The programs a test starts inherit it. Removed when the process that made
+// it ends.
 #include <unistd.h>
 
 #include <cstdlib>
