@@ -14,6 +14,9 @@ std::string ScratchFolder;
 
 void RemoveScratchFolder() {
     if (ScratchFolder.empty()) return;
+    // Out of the folder first: what runs after it (another folder's removal)
+    // must not start in a folder that is gone.
+    if (chdir("/") != 0) std::perror("chdir");
     const std::string command = "rm -rf '" + ScratchFolder + "'";
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", ScratchFolder.c_str());
 }
