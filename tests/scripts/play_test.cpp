@@ -51,8 +51,8 @@ TEST(Play, BuildsTheGameTargetAndTakesARelativeRootFromTheFolderItWasStartedIn) 
         {"VO2V_VIDEO=headless VO2V_ROOT=card",
          "VO2V_VIDEO=headless: playing the demo headless; frames go to " + demo + "\ngame: root=" + start +
              "/card in " + demo + "\n\nThe demo's frames:\n"},
-        // A window, as SDL's driver is named: the game starts in the top folder.
-        {"VO2V_VIDEO=window SDL_VIDEODRIVER=dummy VO2V_ROOT=card", "game: root=" + start + "/card in " + top + "\n"},
+        // A window, as SDL's driver is named: the game starts where the script did.
+        {"VO2V_VIDEO=window SDL_VIDEODRIVER=dummy VO2V_ROOT=card", "game: root=" + start + "/card in " + start + "\n"},
         {"VO2V_VIDEO=headless VO2V_ROOT=/srv/card",
          "VO2V_VIDEO=headless: playing the demo headless; frames go to " + demo + "\ngame: root=/srv/card in " +
              demo + "\n\nThe demo's frames:\n"},
