@@ -22,9 +22,13 @@ vo2v_install_packages() {
   fi
 }
 
-# vo2v_build <build folder> [cmake options...]
-vo2v_build() {
+# vo2v_configure <build folder> [cmake options...]
+vo2v_configure() {
   local dir=$1; shift
-  cmake -S "$VO2V_TOP" -B "$dir" "$@" >/dev/null &&
-    cmake --build "$dir" -j "$VO2V_JOBS"
+  cmake -S "$VO2V_TOP" -B "$dir" "$@" >/dev/null
+}
+
+# vo2v_build <build folder> [cmake options...]: configured, everything built.
+vo2v_build() {
+  vo2v_configure "$@" && cmake --build "$1" -j "$VO2V_JOBS"
 }

@@ -5,23 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "tests/scripts/output_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-std::string OutputOf(const std::string& command) {
-    std::string output;
-    FILE* out = popen(command.c_str(), "r");
-    if (out == nullptr) return output;
-    char buffer[256];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, out)) output.append(buffer, n);
-    pclose(out);
-    return output;
-}
 
 TEST(RunGame, TheDemoPlaysWhereNoWindowCanBeOpenedAndSaysWhy) {
     TempDir folder("vo2v_run_game");
@@ -58,6 +48,35 @@ TEST(RunGame, TheDemoPlaysWhereNoWindowCanBeOpenedAndSaysWhy) {
                                     c.environment + " '" VO2V_SOURCE_DIR "/scripts/run_game' '" + game + "' '" +
                                     demo + "' -x 2>&1";
         EXPECT_EQ(OutputOf(command), c.output) << c.environment;
+    }
+}
+
+// The demo starts in its own folder; a relative VO2V_ROOT still names the one
+// in the folder run_game was started in, as it does for a game started there.
+TEST(RunGame, ARelativeRootIsTakenFromTheFolderItWasStartedIn) {
+    TempDir folder("vo2v_run_game");
+    const std::string game = folder / "game", demo = folder / "demo";
+    std::ofstream(game) << "#!/bin/sh\n"
+                           "echo \"game: root=${VO2V_ROOT-unset} in $PWD\"\n";
+    ASSERT_EQ(chmod(game.c_str(), 0755), 0);
+    struct Case {
+        const char* environment;  // for env(1)
+        std::string root;         // as the game is given it
+    };
+    const Case cases[] = {
+        {"VO2V_ROOT=card", folder / "card"},
+        {"VO2V_ROOT=/srv/card", "/srv/card"},
+        // Empty is the default, and stays empty.
+        {"VO2V_ROOT=", ""},
+        {"-u VO2V_ROOT", "unset"},
+    };
+    for (const Case& c : cases) {
+        const std::string command = "cd '" + folder.path() + "' && env -u SDL_VIDEODRIVER -u DISPLAY " + c.environment +
+                                    " VO2V_VIDEO=headless '" VO2V_SOURCE_DIR "/scripts/run_game' '" + game + "' '" +
+                                    demo + "' 2>&1";
+        EXPECT_EQ(OutputOf(command), "VO2V_VIDEO=headless: playing the demo headless; frames go to " + demo +
+                                         "\ngame: root=" + c.root + " in " + demo + "\n\nThe demo's frames:\n")
+            << c.environment;
     }
 }
 
