@@ -110,6 +110,9 @@ void SweepEndedProcessFolders(const std::string& root) {
 OwnedProcessFolder::OwnedProcessFolder(const std::string& root) : owner_(getpid()) {
     std::string pattern = root + "/" + kFolderPrefix + std::to_string(owner_) + "_XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return;
+    // Others may pass through to a folder in it that a test opens to them
+    // (as one run as an ordinary user), but not list it.
+    chmod(pattern.c_str(), S_IRWXU | S_IXGRP | S_IXOTH);
     // Locked before it takes the name a sweep looks for, so that no sweep
     // ever finds it unlocked.
     const std::string made = pattern + "/" + kLockName + ".new";
