@@ -77,6 +77,37 @@ vo2v_fuzz_run() {
     -artifact_prefix="$findings/" "$@" "${inputs[@]}"
 }
 
+# vo2v_fuzz_relative_paths_check: runs a target by hand, as the README shows,
+# from a folder of its own with TMPDIR there: over two files, then over a
+# folder, each named by a relative path. Every input must run (the files one
+# by one; the folder's two inputs, 12 bytes, all kept in the corpus) and
+# nothing may be left in TMPDIR. Non-zero when not.
+vo2v_fuzz_relative_paths_check() {
+  local target=ini work="$VO2V_FUZZ_DIR/relative-paths"
+  local run=("$VO2V_FUZZ_DIR/bin/fuzz_$target") log="$work/log"
+  rm -rf "$work" && mkdir -p "$work/inputs" "$work/tmp"
+  printf '[a]\nb=1\n' >"$work/inputs/one.ini"
+  printf 'x=2\n' >"$work/inputs/two.ini"
+  printf '[c]\n' >"$work/three.ini"
+  if ! (cd "$work" && TMPDIR="$work/tmp" "${run[@]}" inputs/one.ini three.ini >"$log" 2>&1) ||
+    [ "$(grep -c '^Executed ' "$log")" != 2 ]; then
+    echo "FAIL fuzz_$target over two files by relative paths; the end of its output:"
+    tail -n 20 "$log"
+    return 1
+  fi
+  if ! (cd "$work" && TMPDIR="$work/tmp" "${run[@]}" -runs=0 inputs >"$log" 2>&1) ||
+    ! grep -q 'INITED .* corp: 2/12b' "$log"; then
+    echo "FAIL fuzz_$target over a folder by a relative path; the end of its output:"
+    tail -n 20 "$log"
+    return 1
+  fi
+  if [ -n "$(ls -A "$work/tmp")" ]; then
+    echo "FAIL fuzz_$target left in TMPDIR: $(ls -A "$work/tmp")"
+    return 1
+  fi
+  echo "ok   fuzz_$target over files and a folder by relative paths, nothing left in TMPDIR"
+}
+
 # vo2v_fuzz_all <seconds> <parallel runs> [libFuzzer options...]: runs every
 # target as vo2v_fuzz_run does, that many at a time, each logging to
 # build-fuzz/logs/<target>.log; prints one line a target and the end of the

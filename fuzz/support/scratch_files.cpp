@@ -1,37 +1,27 @@
 #include "fuzz/support/scratch_files.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "files/bundle_archive.h"
+#include "sim/process_temp_folders.h"
 
 namespace {
 
 std::string ScratchFolder;
 
-void RemoveScratchFolder() {
-    if (ScratchFolder.empty()) return;
-    // Out of the folder first: what runs after it (another folder's removal)
-    // must not start in a folder that is gone.
-    if (chdir("/") != 0) std::perror("chdir");
-    const std::string command = "rm -rf '" + ScratchFolder + "'";
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", ScratchFolder.c_str());
-}
-
 }  // namespace
 
 void EnterScratchFolder() {
     if (ScratchFolder.empty()) {
-        char pattern[] = "/tmp/vo2v_fuzz_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            std::perror("mkdtemp");
+        ScratchFolder = MakeTempFolder("fuzz");
+        if (ScratchFolder.empty()) {
+            std::perror("cannot make the scratch folder");
             std::abort();
         }
-        ScratchFolder = pattern;
-        std::atexit(RemoveScratchFolder);
         // Loaders look names up through the archives; files on disk come
         // first, and the archive itself is not there.
         CreateArchives("no_archive.bnx");

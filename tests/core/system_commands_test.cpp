@@ -10,6 +10,7 @@
 
 #include "core/debug_output.h"
 #include "core/library_table.h"
+#include "sim/process_temp_folders.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ TEST(SystemCommandsTest, RunShellReportsTheRawStatus) {
     EXPECT_EQ(status, 0.0);
 
     // Without waiting the call is back before the command has done its work.
-    char marker[] = "/tmp/vo2v_runshell_XXXXXX";
+    std::string markerPath = ProcessTempFolder() + "/runshell_XXXXXX";
+    char* marker = markerPath.data();
     const int fd = mkstemp(marker);
     ASSERT_GE(fd, 0);
     close(fd);

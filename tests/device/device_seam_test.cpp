@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/seam.h"
+#include "sim/process_temp_folders.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ TEST(DeviceSeamClock, SleepsLastAtLeastWhatTheyAskAndTheClocksAgree) {
 class ScratchFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vo2v_device_seam_XXXXXX";
-        fd_ = mkstemp(pattern);
+        std::string pattern = ProcessTempFolder() + "/device_seam_XXXXXX";
+        fd_ = mkstemp(pattern.data());
         ASSERT_GE(fd_, 0);
         path_ = pattern;
     }

@@ -12,6 +12,7 @@
 #include "files/channel_commands.h"
 #include "files/ini_file.h"
 #include "files/line_file_cache.h"
+#include "sim/process_temp_folders.h"
 #include "tests/files/scratch_dir.h"
 
 namespace {
@@ -24,9 +25,8 @@ TEST(EndFlushTest, FilesAreWrittenBeforeTheHandOver) {
     if (shared) {
         dir = shared;
     } else {
-        char pattern[] = "/tmp/vo2v_end_flush_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = MakeTempFolder("end_flush");
+        ASSERT_FALSE(dir.empty());
         setenv("VO2V_END_FLUSH_DIR", dir.c_str(), 1);
         setenv("VO2V_ROOT", (dir + "/root").c_str(), 1);
         const std::string mkdir = "mkdir -p " + dir + "/root/usr/vo2v";

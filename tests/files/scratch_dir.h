@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/process_temp_folders.h"
+
 using Bytes = std::vector<uint8_t>;
 
 inline Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -60,9 +62,8 @@ inline std::set<std::string> Entries(const char* folder = ".") {
 class ScratchDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vo2v_files_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = MakeTempFolder("files");
+        ASSERT_FALSE(dir_.empty());
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         previous_ = cwd;
@@ -70,10 +71,7 @@ protected:
     }
     void TearDown() override {
         if (chdir(previous_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previous_;
-        if (!dir_.empty()) {
-            const std::string command = "rm -rf '" + dir_ + "'";
-            if (system(command.c_str()) != 0) ADD_FAILURE() << command;
-        }
+        if (!dir_.empty() && !RemoveFolder(dir_)) ADD_FAILURE() << "cannot remove " << dir_;
     }
     std::string dir_;
     std::string previous_;

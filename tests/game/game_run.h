@@ -18,6 +18,7 @@
 
 #include "graphics/rgb565.h"
 #include "graphics/rgba_image.h"
+#include "sim/process_temp_folders.h"
 
 namespace game_run {
 
@@ -95,10 +96,9 @@ public:
     // score table as the build made it: a game played in `bin` may have
     // rewritten the one there.
     explicit GameRun(const fs::path& bin = VO2V_BIN_DIR) {
-        char pattern[] = "/tmp/vo2v_game_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        dir_ = made ? made : "/tmp";
+        const std::string made = MakeTempFolder("game");
+        EXPECT_FALSE(made.empty());
+        dir_ = made.empty() ? TempFilesRoot() : made;
         for (const char* name : {"vo2v7k", "PFont.bpa", "smalfont.bmp", "7k1.lvl", "7k2.lvl", "7k3.lvl",
                                  "7k4.lvl", "7k5.lvl", "7k6.lvl", "7k7.lvl", "7k8.lvl"}) {
             fs::copy_file(bin / name, dir_ / name);
@@ -107,8 +107,7 @@ public:
         fs::copy(bin / "grafica", dir_ / "grafica", fs::copy_options::recursive);
     }
     ~GameRun() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
+        if (dir_ != TempFilesRoot()) RemoveFolder(dir_);
     }
 
     const fs::path& dir() const { return dir_; }

@@ -15,19 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/process_temp_folders.h"
+
 namespace fixtures {
 
-// A fresh folder under the system's temporary folder, removed with its files.
+// A fresh folder in the test program's temporary folder, removed with its
+// files.
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        std::string pattern = ::testing::TempDir() + "vo2v_pictures_XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data()) != nullptr) path_ = name.data();
-    }
+    ScratchFolder() : path_(MakeTempFolder("pictures")) {}
     ~ScratchFolder() {
-        if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+        if (!path_.empty()) RemoveFolder(path_);
     }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "sim/process_temp_folders.h"
+
 struct ProbeRun {
     int exitCode = -1;   // -1 when the child did not exit normally
     std::string output;  // standard output, with standard error unless kept apart
@@ -21,7 +23,8 @@ struct ProbeRun {
 // `errorsApart` standard error goes to `errors` instead of `output`.
 inline ProbeRun RunProbe(const std::string& environment, const std::string& arguments,
                          const std::string& folder = "", bool errorsApart = false) {
-    char errorsFile[] = "/tmp/vo2v_probe_errors_XXXXXX";
+    std::string errorsPath = ProcessTempFolder() + "/probe_errors_XXXXXX";
+    char* errorsFile = errorsPath.data();
     if (errorsApart) {
         int fd = mkstemp(errorsFile);
         if (fd >= 0) close(fd);

@@ -1,24 +1,23 @@
-// A fresh directory under /tmp for one test's files, removed with everything
-// in it when the object goes.
+// A fresh directory for one test's files, in the test program's temporary
+// folder (sim/process_temp_folders.h), removed with everything in it when the
+// object goes.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdlib>
 #include <string>
+
+#include "sim/process_temp_folders.h"
 
 class TempDir {
 public:
-    explicit TempDir(const char* prefix) {
-        std::string pattern = std::string("/tmp/") + prefix + "_XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-        EXPECT_FALSE(path_.empty()) << "cannot make " << pattern;
+    explicit TempDir(const char* prefix) : path_(MakeTempFolder(prefix)) {
+        EXPECT_FALSE(path_.empty()) << "cannot make a folder " << prefix << "_* in " << TempFilesRoot();
     }
     ~TempDir() {
-        if (path_.empty()) return;
-        const std::string command = "rm -rf '" + path_ + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        if (!path_.empty()) {
+            EXPECT_TRUE(RemoveFolder(path_)) << path_;
+        }
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 struct RunResult {
@@ -35,13 +37,13 @@ std::vector<std::string> levelSource(int level) {
   return rows;
 }
 
-std::string writeLevel(const std::vector<std::string>& rows, const std::string& name) {
+std::string writeLevel(const TempDir& dir, const std::vector<std::string>& rows, const std::string& name) {
   // As in the level sources, plus '!' for byte 6, which no tile kind has.
   const std::string legend = "BSGfHD!";
   std::string bytes;
   for (const std::string& row : rows)
     for (char c : row) bytes += c == '.' ? char(255) : char(legend.find(c));
-  const std::string path = testing::TempDir() + name;
+  const std::string path = dir / name;
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
@@ -74,7 +76,8 @@ TEST_P(BrokenLevelTest, FailsForItsReason) {
   std::vector<std::string> rows = levelSource(1);
   ASSERT_EQ(rows.size(), 10u);
   for (const Edit& e : b.edits) rows[size_t(e.row)][size_t(e.column)] = e.cell;
-  const RunResult r = checkLevel(1, writeLevel(rows, std::string(b.name) + ".lvl"));
+  const TempDir dir("level_check");
+  const RunResult r = checkLevel(1, writeLevel(dir, rows, std::string(b.name) + ".lvl"));
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_NE(r.output.find(b.expected), std::string::npos) << r.output;
 }
@@ -97,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BrokenLevel>& info) { return std::string(info.param.name); });
 
 TEST(LevelCheck, RefusesAShortFile) {
-  const std::string path = testing::TempDir() + "short.lvl";
+  const TempDir dir("level_check");
+  const std::string path = dir / "short.lvl";
   std::ofstream(path, std::ios::binary) << std::string(129, char(255));
   const RunResult r = checkLevel(1, path);
   EXPECT_EQ(r.exitCode, 1);
