@@ -14,11 +14,11 @@ std::string TemporaryFolder() {
 
 int CreateUnnamedTemporaryFile() {
     const std::string folder = TemporaryFolder();
-    // A file system or a kernel that makes no unnamed files answers one of
-    // these; the file is then made under a name of its own and the name
-    // removed at once.
+    // Where the file system or the kernel makes no file without a name, it
+    // is made under a name of its own, and the name removed at once; a
+    // folder that takes no file at all fails both ways.
     const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
-    if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return unnamed;
+    if (unnamed >= 0) return unnamed;
     std::string pattern = folder + "/vo2v-held-XXXXXX";
     const int named = ::mkostemp(&pattern[0], O_CLOEXEC);
     if (named < 0) return -1;

@@ -271,23 +271,36 @@ int FailingFlush(int) {
 }
 
 // The lines a failed save in place ends with: a file whose old bytes changed
-// is left written in part; one whose first write failed stays as it was.
+// is left written in part; one whose first write failed, or whose new
+// contents found no place to wait in, stays as it was.
 TEST_F(InPlaceWrite, TheOutcomeTellsWhetherTheOldBytesChanged) {
     if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as another user";
     ASSERT_EQ(::chmod(".", 0755), 0);
     ASSERT_EQ(::mkdir("folder", 0755), 0);
+    const char* const temporaryFolder = std::getenv("TMPDIR");
+    const std::string kept = temporaryFolder != nullptr ? temporaryFolder : "";
     const struct {
         const char* what;
         size_t size;
         bool flushFails;
-        const char* cause;
+        const char* folderForTemporaryFiles;  // null for the usual
+        std::string cause;
         const char* oldFile;
     } kCases[] = {
-        {"no room to grow", 8000, false, "File too large", "it stays as it was"},
-        {"the flush fails", 2000, true, "Input/output error", "it is left written in part"},
+        {"no room to grow", 8000, false, nullptr, "File too large", "it stays as it was"},
+        {"the flush fails", 2000, true, nullptr, "Input/output error", "it is left written in part"},
+        {"more than memory holds, and nowhere to hold it", ReplacementFile::kHeldInMemory + 1000, false,
+         "/no/such/folder", "No such file or directory in /no/such/folder", "it stays as it was"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
+        if (c.folderForTemporaryFiles != nullptr) {
+            ::setenv("TMPDIR", c.folderForTemporaryFiles, 1);
+        } else if (temporaryFolder != nullptr) {
+            ::setenv("TMPDIR", kept.c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
         OldFile("folder/save.dat", Noise(4000, 9), 0666);
         const FileState before = StateOf("folder/save.dat");
         const std::string contents = Noise(c.size, 10);
@@ -309,6 +322,11 @@ TEST_F(InPlaceWrite, TheOutcomeTellsWhetherTheOldBytesChanged) {
         if (file->keptOld()) {
             EXPECT_EQ(Changes(before, StateOf("folder/save.dat")), "");
         }
+    }
+    if (temporaryFolder != nullptr) {
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
     }
 }
 
