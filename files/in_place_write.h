@@ -35,8 +35,10 @@ std::string InPlaceFailureCause(const InPlaceOutcome& outcome);
 
 // Writes the `length` bytes `read` gives over the file at `path`, which is
 // opened as a write in place opens it, without following a link and without
-// waiting (a FIFO never holds up the save): room for the whole length first,
-// then the bytes, the file cut to the length and flushed. What is no regular
+// waiting (a FIFO never holds up the save): room for the whole length first
+// (a length past the process's limit on file sizes, or a card whose free room
+// plainly falls short, is refused before anything is done to the file), then
+// the bytes, the file cut to the length and flushed. What is no regular
 // file is refused, with nothing written to it; a regular file that is
 // another user's in a shared folder (files/shared_folder.h) is refused with
 // EACCES. A failure before the first old byte changes undoes what was done:

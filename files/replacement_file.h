@@ -50,7 +50,10 @@ public:
     // Whether the file could not be created, or a write or the commit failed.
     bool failed() const { return failed_; }
     // What made the first failing step fail, as the system words it ("No
-    // space left on device"); empty while nothing failed.
+    // space left on device"), followed by " in <folder>" where it was the
+    // folder for temporary files that failed to hold the contents; "not a
+    // regular file" where that was found in the old file's place for a
+    // write in place. Empty while nothing failed.
     const std::string& cause() const { return cause_; }
     // Whether the old file's bytes are as they were: false only once a write
     // in place failed after it changed them.
