@@ -138,7 +138,8 @@ TEST_F(InPlaceWrite, WritesTheNewBytesWhetherOrNotRoomIsReserved) {
             SCOPED_TRACE(std::string(reserves ? "reserved, " : "not reserved, ") + std::to_string(contents.size()));
             OldFile("save.dat", old);
             const ino_t inode = StateOf("save.dat").inode;
-            const InPlaceOutcome outcome = WriteInPlace("save.dat", static_cast<off_t>(contents.size()), From(contents));
+            const InPlaceOutcome outcome =
+                WriteInPlace("save.dat", static_cast<off_t>(contents.size()), From(contents));
             EXPECT_EQ(outcome.error, 0) << std::strerror(outcome.error);
             EXPECT_TRUE(ReadText("save.dat") == contents);
             EXPECT_EQ(StateOf("save.dat").inode, inode);
@@ -334,13 +335,15 @@ TEST_F(InPlaceWrite, TheOutcomeTellsWhetherTheOldBytesChanged) {
 
 constexpr int kNoNamespace = 77;
 constexpr int kSetUpFailed = 78;
+constexpr int kNoCard = 79;  // no card of the kind can be made here (no loop devices, say)
 
 // Mounts a card of `kind` at `card` in this process's own mount namespace:
 // "ramfs", or "ext2", a file system made on an image of `kilobytes` at
 // `image`. An empty text, or what failed.
 std::string MountCard(const std::string& kind, const std::string& card, const std::string& image, int kilobytes) {
     if (kind == "ramfs") {
-        return ::mount("none", card.c_str(), "ramfs", 0, "mode=0755") == 0 ? "" : "mount ramfs: " + std::string(std::strerror(errno));
+        if (::mount("none", card.c_str(), "ramfs", 0, "mode=0755") == 0) return "";
+        return "mount ramfs: " + std::string(std::strerror(errno));
     }
     const std::string command = "PATH=$PATH:/usr/sbin:/sbin; truncate -s " + std::to_string(kilobytes) + "k '" + image +
                                 "' && mkfs.ext2 -q -F -m 0 '" + image + "' >/dev/null 2>&1 && mount -o loop '" + image +
@@ -375,7 +378,7 @@ bool FillCard(const std::string& card, off_t spare) {
     const std::string mounted = MountCard(kind, card, dir + "/card.img", 2048);
     if (!mounted.empty()) {
         WriteText(report, mounted);
-        _exit(kSetUpFailed);
+        _exit(kNoCard);
     }
     std::string problems;
     const auto expect = [&problems](bool holds, const std::string& what) {
@@ -448,7 +451,9 @@ TEST_F(InPlaceWrite, OnCardsThatReserveNoRoom) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << ReadText("report");
+        if (WEXITSTATUS(status) == kNoNamespace || WEXITSTATUS(status) == kNoCard) {
+            GTEST_SKIP() << ReadText("report");
+        }
         ASSERT_EQ(WEXITSTATUS(status), 0) << ReadText("report");
         EXPECT_EQ(ReadText("report"), "");
     }

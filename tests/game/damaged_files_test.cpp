@@ -185,7 +185,9 @@ int RunAsOrdinaryUser(GameRun& game, const std::string& script) {
     const pid_t player = ::fork();
     if (player < 0) return -1;
     if (player == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0) _exit(kSetUpFailed);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0) {
+            _exit(kSetUpFailed);
+        }
         _exit(game.run(script, 60));
     }
     int status = 0;

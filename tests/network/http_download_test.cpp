@@ -729,9 +729,12 @@ private:
         if (connection < 0) return;
         std::string request;
         char byte;
-        while (request.find("\r\n\r\n") == std::string::npos && ::recv(connection, &byte, 1, 0) == 1) request += byte;
+        while (request.find("\r\n\r\n") == std::string::npos && ::recv(connection, &byte, 1, 0) == 1) {
+            request += byte;
+        }
         const std::string header = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";
-        bool sent = ::send(connection, header.data(), header.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(header.size());
+        const ssize_t headerSent = ::send(connection, header.data(), header.size(), MSG_NOSIGNAL);
+        bool sent = headerSent == static_cast<ssize_t>(header.size());
         std::string block(64 * 1024, 'd');
         for (size_t left = size; sent && left > 0;) {
             const size_t part = std::min(left, block.size());
