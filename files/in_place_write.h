@@ -2,7 +2,9 @@
 // replaced by a new file beside it: the file keeps its entry, its owner and
 // its group, as with any write in place. The card is made to hold the whole
 // new length before the first old byte changes, so that a full card leaves
-// the old file whole.
+// the old file whole, on every file system: where the file system reserves
+// room (fallocate) it does so first; elsewhere the bytes past the old end are
+// written first, and they are cut off again when they do not all fit.
 #pragma once
 
 #include <sys/types.h>
@@ -19,15 +21,35 @@ struct InPlaceOutcome {
     // 0 when the file holds the new contents, flushed to the device; else
     // the cause, as an errno value.
     int error = 0;
-    // Whether the file was changed before the failure: false, the file is
-    // exactly as it was.
+    // Whether the file's bytes or length were changed before the failure:
+    // false, its bytes and length are exactly as they were.
     bool changed = false;
+    // Whether what was found under the name is no regular file (a FIFO or a
+    // device put there since the save began): nothing was written to it.
+    bool notRegularFile = false;
 };
 
+// The cause of a failed write in place as a line words it: "not a regular
+// file", or the system's words for the error ("No space left on device").
+std::string InPlaceFailureCause(const InPlaceOutcome& outcome);
+
 // Writes the `length` bytes `read` gives over the file at `path`, which is
-// opened as a write in place opens it, without following a link: room for
-// the whole length first (the old file kept whole when there is none), then
-// the bytes, the file cut to the length and flushed. A file that is no
-// regular file, or that is another user's in a shared folder
-// (files/shared_folder.h), is refused with EACCES.
+// opened as a write in place opens it, without following a link and without
+// waiting (a FIFO never holds up the save): room for the whole length first
+// (a length past the process's limit on file sizes, or a card whose free room
+// plainly falls short, is refused before anything is done to the file), then
+// the bytes, the file cut to the length and flushed. What is no regular
+// file is refused, with nothing written to it; a regular file that is
+// another user's in a shared folder (files/shared_folder.h) is refused with
+// EACCES. A failure before the first old byte changes undoes what was done:
+// bytes written past the old end are cut off, and the modification time and
+// the permissions are set back where the user may set them (the file's
+// owner, or the superuser). A file nothing was done to is not touched at all.
 InPlaceOutcome WriteInPlace(const std::string& path, off_t length, const ReadNewBytes& read);
+
+// For tests: the call that reserves room, in place of fallocate(2) (same
+// arguments; 0, or -1 with errno set), until it is set back with no argument.
+// One that fails with EOPNOTSUPP stands for a file system that reserves no
+// room.
+using AllocateCall = int (*)(int descriptor, int mode, off_t offset, off_t length);
+void SetAllocateCallForTests(AllocateCall call = nullptr);

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 
 #include "core/file_warning.h"
 #include "files/device_flush.h"
@@ -16,6 +15,7 @@
 #include "files/link_target.h"
 #include "files/shared_folder.h"
 #include "files/temporary_file_beside.h"
+#include "files/unnamed_temporary_file.h"
 
 namespace {
 
@@ -124,24 +124,45 @@ const char* ReplacementFile::oldFileAfterFailure() const {
     return keptOld_ ? "it stays as it was" : "it is left written in part";
 }
 
+// Where the new contents would outgrow memory, they move into a file
+// without a name. False when no such file can be made or written.
+bool ReplacementFile::holdInFile() {
+    const int held = CreateUnnamedTemporaryFile();
+    if (held < 0) {
+        fail(std::string(std::strerror(errno)) + " in " + TemporaryFolder());
+        return false;
+    }
+    descriptor_ = held;
+    inMemory_ = false;
+    std::string bytes;
+    bytes.swap(held_);
+    return write(bytes.data(), bytes.size());
+}
+
 bool ReplacementFile::write(const void* bytes, size_t size) {
     const auto* data = static_cast<const char*>(bytes);
     if (good() && inMemory_) {
-        try {
-            held_.append(data, size);
-        } catch (const std::bad_alloc&) {
-            fail(ENOMEM);
-        } catch (const std::length_error&) {
-            fail(EFBIG);
+        if (size <= kHeldInMemory - held_.size()) {
+            try {
+                held_.append(data, size);
+            } catch (const std::bad_alloc&) {
+                fail(ENOMEM);
+            }
+            return good();
         }
-        return good();
+        if (!holdInFile()) return false;
     }
     while (good() && size > 0) {
         const ssize_t written = ::write(descriptor_, data, size);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             // A write that takes nothing without an error has met a full device.
-            fail(written < 0 ? errno : ENOSPC);
+            const int error = written < 0 ? errno : ENOSPC;
+            if (temporary_.empty()) {
+                fail(std::string(std::strerror(error)) + " in " + TemporaryFolder());
+            } else {
+                fail(error);
+            }
             break;
         }
         data += written;
@@ -156,9 +177,17 @@ bool ReplacementFile::commit() {
         return false;
     }
     if (!inPlace_) {
-        // Some file systems report a failed write only at the flush or the close.
+        // Some file systems report a failed write only at the flush or the
+        // close. Where the rename may be refused, the contents stay open
+        // for a write in place: the new file is never opened again by its
+        // name, which by then may name something else.
         bool done = FlushToDevice(descriptor_) == 0;
         if (!done) fail(errno);
+        int kept = -1;
+        if (done && mayWriteInPlace_ && (kept = ::dup(descriptor_)) < 0) {
+            fail(errno);
+            done = false;
+        }
         const bool closed = ::close(descriptor_) == 0;
         descriptor_ = -1;
         if (done && !closed) fail(errno);
@@ -168,11 +197,14 @@ bool ReplacementFile::commit() {
             // one (a sticky folder, the file its owner's): in place.
             if (mayWriteInPlace_ && RefusedByFolder(errno)) {
                 inPlace_ = true;
+                descriptor_ = kept;
+                kept = -1;
             } else {
                 fail(errno);
             }
             done = false;
         }
+        if (kept >= 0) ::close(kept);
         if (done) {
             temporary_.clear();
             if (const int error = FlushFolderOf(target_)) {
@@ -188,16 +220,6 @@ bool ReplacementFile::commit() {
             return false;
         }
     }
-    // The new file, where there is one, is read again by its name.
-    if (descriptor_ >= 0) {
-        const bool closed = ::close(descriptor_) == 0;
-        descriptor_ = -1;
-        if (!closed) {
-            fail(errno);
-            discard();
-            return false;
-        }
-    }
     const bool done = writeInPlace();
     discard();
     return done;
@@ -205,25 +227,21 @@ bool ReplacementFile::commit() {
 
 bool ReplacementFile::writeInPlace() {
     off_t length = static_cast<off_t>(held_.size());
-    int source = -1;
     if (!inMemory_) {
-        source = ::open(temporary_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         struct stat status;
-        if (source < 0 || ::fstat(source, &status) != 0) {
+        if (::fstat(descriptor_, &status) != 0) {
             fail(errno);
-            if (source >= 0) ::close(source);
             return false;
         }
         length = status.st_size;
     }
     const InPlaceOutcome outcome = WriteInPlace(target_, length, [&](char* into, size_t size, off_t at) {
-        if (source >= 0) return ReadAllAt(source, into, size, at);
+        if (!inMemory_) return ReadAllAt(descriptor_, into, size, at);
         held_.copy(into, size, static_cast<size_t>(at));
         return true;
     });
-    if (source >= 0) ::close(source);
     if (outcome.error != 0) {
-        fail(outcome.error);
+        fail(InPlaceFailureCause(outcome));
         keptOld_ = !outcome.changed;
         return false;
     }
@@ -231,7 +249,11 @@ bool ReplacementFile::writeInPlace() {
 }
 
 void ReplacementFile::fail(int error) {
-    if (!failed_) cause_ = std::strerror(error);
+    fail(std::string(std::strerror(error)));
+}
+
+void ReplacementFile::fail(const std::string& cause) {
+    if (!failed_) cause_ = cause;
     failed_ = true;
 }
 

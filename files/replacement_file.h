@@ -11,10 +11,14 @@
 // be given the old one's owner and group (another user's file that the user
 // may write), and a write in place would be allowed, the new contents are
 // written over the old file in place once they are whole
-// (files/in_place_write.h): held until then in the new file beside it, or in
-// memory where the folder takes no new file. A full card still leaves the
-// old file whole there; a failure later on, while the old bytes are being
-// written over, leaves it written in part (`keptOld` tells).
+// (files/in_place_write.h): held until then in the new file beside it, or,
+// where the folder takes no new file, in memory up to kHeldInMemory bytes
+// and past that in a file without a name in the folder for temporary files
+// (files/unnamed_temporary_file.h). A full card still leaves the old file
+// whole there; a failure later on, while the old bytes are being written
+// over, leaves it written in part (`keptOld` tells). What has been put in
+// the old file's place by then and is no regular file (a FIFO) is not
+// written, nor waited on.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +26,9 @@
 
 class ReplacementFile {
 public:
+    // The most bytes held in memory for a write in place.
+    static constexpr size_t kHeldInMemory = 1 << 20;
+
     // Creates the new file beside the target (beside the file a link names),
     // under a hidden name of its own that no existing entry has, with the
     // target's owner, group and permissions, or those any new file gets when
@@ -43,10 +50,13 @@ public:
     // Whether the file could not be created, or a write or the commit failed.
     bool failed() const { return failed_; }
     // What made the first failing step fail, as the system words it ("No
-    // space left on device"); empty while nothing failed.
+    // space left on device"), followed by " in <folder>" where it was the
+    // folder for temporary files that failed to hold the contents; "not a
+    // regular file" where that was found in the old file's place for a
+    // write in place. Empty while nothing failed.
     const std::string& cause() const { return cause_; }
-    // Whether the old file is as it was: false only once a write in place
-    // failed after it began to change the file.
+    // Whether the old file's bytes are as they were: false only once a write
+    // in place failed after it changed them.
     bool keptOld() const { return keptOld_; }
     // What became of the old file after a failure, as the warnings word it:
     // "it stays as it was", or "it is left written in part".
@@ -67,24 +77,29 @@ public:
     // true.
     bool commit();
 
-    // The new file's path while it exists (for tests).
+    // The new file's path while it exists beside the target (for tests).
     const std::string& temporaryPath() const { return temporary_; }
 
 private:
     void discard();
     void fail(int error);
+    void fail(const std::string& cause);
+    bool holdInFile();
     bool writeInPlace();
 
     std::string named_;
     std::string target_;
     std::string temporary_;
+    // The new contents: the new file beside the target, or the file without
+    // a name that holds them for a write in place.
     int descriptor_ = -1;
     // Whether the target existed as a regular file that a write in place
     // may open.
     bool mayWriteInPlace_ = false;
     // Whether the new contents go over the target in place at the commit.
     bool inPlace_ = false;
-    // Whether they are held in `held_` for that, there being no new file.
+    // Whether they are held in `held_` for that, there being no new file,
+    // while they are no longer than kHeldInMemory.
     bool inMemory_ = false;
     std::string held_;
     bool failed_ = false;

@@ -104,7 +104,7 @@ int CreateTemporaryFileBeside(const std::string& target, std::string& path, mode
     std::random_device random;
     for (int tries = 0; tries < kNameTries; ++tries) {
         path = TemporaryName(target, random);
-        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (descriptor >= 0) return descriptor;
         if (errno != EEXIST) break;
     }

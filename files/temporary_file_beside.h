@@ -14,7 +14,7 @@
 // followed by sixteen hex digits of a hash of the whole name. The file is
 // made with `mode` before the umask. The creation is exclusive: never an
 // existing entry, nor a file a link points at. Returns the descriptor, open
-// for writing, and sets `path`; -1 with errno set (and `path` empty) when no
+// for reading and writing, and sets `path`; -1 with errno set (and `path` empty) when no
 // such file could be made. New files of earlier writers of the same target
 // that were left behind (by a power-off or a killed program) and not written
 // for an hour are removed first.

@@ -76,8 +76,9 @@ std::string TableBytes(const HighScoreEntry (&entries)[kEntryCount]) {
 // a link, keeping the table's permissions, durable before it takes the old
 // table's place; a save that fails leaves the old table as it was (unless it
 // failed half-way through a write in place). Empty, or the cause of the step
-// that failed, with `oldTable` set to what became of the old table.
-std::string ReplaceTableFile(const HighScoreEntry (&entries)[kEntryCount], const char** oldTable) {
+// that failed, with `oldTable` set to what became of the old table and
+// `keptOld` to whether it stays as it was.
+std::string ReplaceTableFile(const HighScoreEntry (&entries)[kEntryCount], const char** oldTable, bool* keptOld) {
     // The table's writers leave channel 1 closed, as its readers do.
     CLOSEFILE(1);
     ReplacementFile file(MatchCase(kScoreFile));
@@ -85,6 +86,7 @@ std::string ReplaceTableFile(const HighScoreEntry (&entries)[kEntryCount], const
     file.write(bytes.data(), bytes.size());
     if (file.commit()) return std::string();
     *oldTable = file.oldFileAfterFailure();
+    *keptOld = file.keptOld();
     return file.cause();
 }
 
@@ -95,14 +97,19 @@ enum class OnFailure { End, Warn };
 // Saves the table; a failure names its cause.
 void WriteTable(const HighScoreEntry (&entries)[kEntryCount], OnFailure onFailure = OnFailure::End) {
     const char* oldTable = "";
-    const std::string cause = ReplaceTableFile(entries, &oldTable);
+    bool keptOld = true;
+    const std::string cause = ReplaceTableFile(entries, &oldTable, &keptOld);
     if (cause.empty()) return;
     std::printf("can't write to file: %s\n", kScoreFile);
     if (onFailure == OnFailure::Warn) {
         WarnAboutFile(kScoreFile, "cannot write the table back: %s; %s", cause.c_str(), oldTable);
         return;
     }
-    FailWithError(kErrorFile, (std::string("while writing ") + kScoreFile + ": " + cause).c_str());
+    // A table left written in part is named so; a table that stays as it
+    // was needs no word beyond the cause.
+    std::string doing = std::string("while writing ") + kScoreFile + ": " + cause;
+    if (!keptOld) doing += std::string("; ") + oldTable;
+    FailWithError(kErrorFile, doing.c_str());
 }
 
 void CopyTable(HighScoreEntry (&entries)[kEntryCount]) {

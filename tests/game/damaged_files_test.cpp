@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,7 +138,10 @@ TEST(DamagedFiles, NameTheFontCannotDrawShowsBlank) {
 
 using game_run::Record;
 
-enum class Card { Locked, Full };
+// A card locked by its switch, a full one, or one whose file system reserves
+// no room for a file (a ramfs), its folder the superuser's and the table
+// everyone's, on which the game plays as an ordinary user.
+enum class Card { Locked, Full, NoRoomReserved };
 
 constexpr int kNoNamespace = 77;
 constexpr int kSetUpFailed = 78;
@@ -174,9 +178,27 @@ std::vector<std::string> RunOutputs(const std::string& script) {
     return names;
 }
 
+constexpr uid_t kOrdinaryUser = 65534;
+
+// Runs the game as an ordinary user, in a process of its own; the run's status.
+int RunAsOrdinaryUser(GameRun& game, const std::string& script) {
+    const pid_t player = ::fork();
+    if (player < 0) return -1;
+    if (player == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0) {
+            _exit(kSetUpFailed);
+        }
+        _exit(game.run(script, 60));
+    }
+    int status = 0;
+    if (::waitpid(player, &status, 0) != player || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 // In a process of its own: the game's folder moved onto a card of its own, a
-// small tmpfs in a private mount namespace that holds a copy of the folder,
-// then locked (read-only) or filled up; what the run writes beside the
+// small tmpfs (or a ramfs) in a private mount namespace that holds a copy of
+// the folder, then locked (read-only) or filled up (or left to an ordinary
+// user); what the run writes beside the
 // program still lands in the real folder. The card's table and its names
 // before and after the run are left there as card_table, card_before.txt and
 // card_after.txt. Exits with the run's status.
@@ -194,7 +216,9 @@ std::vector<std::string> RunOutputs(const std::string& script) {
     if (descriptor < 0) SetUpFailed(log, "open the folder");
     const fs::path real = "/proc/self/fd/" + std::to_string(descriptor);
     const std::string size = "size=" + std::to_string((BytesIn(dir) + kCardSpare) / 1024) + "k";
-    if (::mount("none", dir.c_str(), "tmpfs", 0, size.c_str()) != 0) SetUpFailed(log, "mount the card");
+    const bool ramfs = card == Card::NoRoomReserved;
+    if (::mount("none", dir.c_str(), ramfs ? "ramfs" : "tmpfs", 0, ramfs ? "mode=0755" : size.c_str()) != 0)
+        SetUpFailed(log, "mount the card");
     fs::copy(real, dir, fs::copy_options::recursive);
     // The folder the run's VO2V_ROOT names is there before the card is
     // locked: a root that cannot be made would end the run at once.
@@ -208,6 +232,14 @@ std::vector<std::string> RunOutputs(const std::string& script) {
     if (card == Card::Locked) {
         if (::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
             SetUpFailed(log, "lock the card");
+    } else if (card == Card::NoRoomReserved) {
+        // The ordinary user may write the table, the run's outputs and the
+        // device root, and make nothing else in the folder.
+        if (::chmod((dir / "7k_pa.lvl").c_str(), 0666) != 0) SetUpFailed(log, "open the table");
+        for (const std::string& name : RunOutputs(script)) {
+            if (::chmod((real / name).c_str(), 0666) != 0) SetUpFailed(log, "open " + name);
+        }
+        if (::chown((dir / "root").c_str(), kOrdinaryUser, kOrdinaryUser) != 0) SetUpFailed(log, "give the root");
     } else {
         std::ofstream filler(dir / "filler", std::ios::binary);
         const std::string block(1 << 16, '\0');
@@ -215,7 +247,7 @@ std::vector<std::string> RunOutputs(const std::string& script) {
         }
     }
     WriteNames(dir, real / "card_before.txt");
-    const int status = game.run(script, 60);
+    const int status = card == Card::NoRoomReserved ? RunAsOrdinaryUser(game, script) : game.run(script, 60);
     fs::copy_file(dir / "7k_pa.lvl", real / "card_table");
     WriteNames(dir, real / "card_after.txt");
     _exit(status);
@@ -270,6 +302,29 @@ TEST(DamagedFiles, ACardThatCannotBeWritten) {
             EXPECT_GT(Match(game.frame("apple_menu.png"), GamePicture("7k_menuscr.png"), 0, 0), 0.8);
         }
     }
+}
+
+// A card whose file system reserves no room for a file (a ramfs), in a
+// folder that takes no new file: the place won is saved in the table itself.
+TEST(DamagedFiles, APlaceWonIsSavedInPlaceOnACardThatReservesNoRoom) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can mount a card and act as another user";
+    GameRun game;
+    std::ofstream(game.dir() / "7k_pa.lvl", std::ios::binary) << kTableAnAppleEnters;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) RunFromCard(game, Card::NoRoomReserved, "apple_then_quit.input");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << game_run::ReadFile(game.dir() / "card.log");
+    ASSERT_NE(WEXITSTATUS(status), kSetUpFailed) << game_run::ReadFile(game.dir() / "card.log");
+
+    EXPECT_EQ(WEXITSTATUS(status), 0) << game.output();
+    EXPECT_THAT(game.errors(), testing::Not(HasSubstr("runtime error")));
+    EXPECT_EQ(game_run::ReadFile(game.dir() / "card_table"),
+              Record(1, "Tavik.....", 350) + Record(1, "Oryn......", 315) + Record(0, "..........", 5));
+    EXPECT_EQ(game_run::ReadFile(game.dir() / "card_after.txt"),
+              game_run::ReadFile(game.dir() / "card_before.txt"));
 }
 
 // The bytes of a PNG file up to its pixel data: the signature, the header

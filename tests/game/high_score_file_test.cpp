@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "files/device_flush.h"
 #include "game/game_elements.h"
 #include "game/game_globals.h"
 #include "tests/files/scratch_dir.h"
@@ -147,6 +149,31 @@ TEST_F(HighScoreFile, ATableIsSavedWhereAWriteInPlaceSavesIt) {
         EXPECT_EQ(Entries(), names);
         ASSERT_EQ(::chdir(top.c_str()), 0);
     }
+}
+
+int FailingFlush(int) {
+    errno = EIO;
+    return -1;
+}
+
+// A place won whose save in place breaks once the table's bytes are written
+// (the card gives way at the flush): the program ends with the file error,
+// and its line says the table is left written in part.
+TEST_F(HighScoreFile, ATableLeftWrittenInPartIsNamedSo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as another user";
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    WriteText("7k_pa.lvl", kDefaultTable);
+    ASSERT_EQ(::chmod("7k_pa.lvl", 0666), 0);
+    const OrdinaryUser player;
+    ASSERT_TRUE(player.dropped());
+    Score = 1000;
+    LoadHighScores();
+    Element(HighScores, 0).score = Score;
+    SetFlushCallForTests(FailingFlush);
+    EXPECT_EXIT(SaveHighScores(), testing::ExitedWithCode(3),
+                "runtime error 3 \\(file read, write or open failed\\) while writing 7k_pa.lvl: Input/output error; it "
+                "is left written in part\n");
+    SetFlushCallForTests();
 }
 
 }  // namespace

@@ -684,4 +684,148 @@ TEST_F(DownloadFolder, ASharedFolderKeepsOtherUsersLinksAndFiles) {
     for (size_t i = 0; i < std::size(kFolders); ++i) EXPECT_EQ(Entries(kFolders[i].name), before[i]);
 }
 
+// ------------------------------------------------ the memory a large download takes
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#if defined(__arm__)
+constexpr bool kEmulated = true;
+#else
+constexpr bool kEmulated = false;
+#endif
+
+// A one-shot HTTP server that sends a body of `size` bytes, made as it goes.
+class StreamingServer {
+public:
+    explicit StreamingServer(size_t size) {
+        listener_ = OpenLoopbackListener(&port_);
+        thread_ = std::thread([this, size] { serve(size); });
+    }
+    ~StreamingServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+
+private:
+    void serve(size_t size) {
+        // The download's change of user interrupts the wait.
+        pollfd entry{listener_, POLLIN, 0};
+        int ready;
+        while ((ready = ::poll(&entry, 1, 20000)) < 0 && errno == EINTR) {
+        }
+        if (ready <= 0) return;
+        const int connection = ::accept(listener_, nullptr, nullptr);
+        if (connection < 0) return;
+        std::string request;
+        char byte;
+        while (request.find("\r\n\r\n") == std::string::npos && ::recv(connection, &byte, 1, 0) == 1) {
+            request += byte;
+        }
+        const std::string header = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";
+        const ssize_t headerSent = ::send(connection, header.data(), header.size(), MSG_NOSIGNAL);
+        bool sent = headerSent == static_cast<ssize_t>(header.size());
+        std::string block(64 * 1024, 'd');
+        for (size_t left = size; sent && left > 0;) {
+            const size_t part = std::min(left, block.size());
+            block[0] = static_cast<char>('a' + left % 26);
+            const ssize_t done = ::send(connection, block.data(), part, MSG_NOSIGNAL);
+            sent = done > 0;
+            if (sent) left -= static_cast<size_t>(done);
+        }
+        ::close(connection);
+    }
+
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+// A figure of /proc/self/status in bytes ("VmHWM", "VmRSS"); -1 when missing.
+long StatusBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0) return std::stol(line.substr(field.size() + 1)) * 1024;
+    }
+    return -1;
+}
+
+constexpr int kNotMeasurable = 77;
+
+// In a process of its own: the download of `size` bytes into "folder/big.bin"
+// by an ordinary user, the folder taking no new file; the peak of the
+// process's memory, and what it was when the download began, are written to
+// `report`. Exits with 0 when the download succeeded.
+[[noreturn]] void DownloadMeasured(size_t size, const std::string& report) {
+    StreamingServer server(size);
+    // The peak is set back to the memory in use now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long start = StatusBytes("VmHWM"), resident = StatusBytes("VmRSS");
+    if (start < 0 || start > resident + (1 << 20)) _exit(kNotMeasurable);
+    int result;
+    {
+        const OrdinaryUser user;
+        result = HttpGetToFile("127.0.0.1", "/", server.port(), "folder/big.bin");
+    }
+    std::ofstream(report) << start << " " << StatusBytes("VmHWM") << "\n";
+    std::fflush(stdout);
+    _exit(result == 1 ? 0 : 1);
+}
+
+// A download saved in place, the folder taking no new file: the memory it
+// takes does not grow with the download. 16 MB on every build, the memory
+// growing by less than half of that, where the whole body held in memory
+// grows it by more than the body; and, where the build's memory is the
+// program's own (no sanitizer, no emulator), 100 MB within 64 MB of memory
+// all told.
+TEST_F(DownloadFolder, ADownloadSavedInPlaceTakesLittleMemory) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as another user";
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ASSERT_EQ(::mkdir("folder", 0755), 0);
+    struct Case {
+        size_t size;
+        long growthLimit;  // -1 for none
+        long peakLimit;    // -1 for none
+    };
+    std::vector<Case> cases = {{16u << 20, 8l << 20, -1}};
+    if (!kAddressSanitizer && !kEmulated) cases.push_back({100u << 20, -1, 64l << 20});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size >> 20) + " MB");
+        WriteText("folder/big.bin", "yesterday's copy");
+        ASSERT_EQ(::chmod("folder/big.bin", 0666), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) DownloadMeasured(c.size, "memory");
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kNotMeasurable) GTEST_SKIP() << "the peak of the memory cannot be set back here";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        std::istringstream figures(ReadText("memory"));
+        long start = 0, peak = 0;
+        ASSERT_TRUE(figures >> start >> peak) << ReadText("memory");
+        struct stat file;
+        ASSERT_EQ(::stat("folder/big.bin", &file), 0);
+        EXPECT_EQ(static_cast<size_t>(file.st_size), c.size);
+        EXPECT_EQ(Entries("folder"), (std::set<std::string>{".", "..", "big.bin"}));
+        if (c.growthLimit >= 0) {
+            EXPECT_LT(peak - start, c.growthLimit) << "from " << start << " to " << peak;
+        }
+        if (c.peakLimit >= 0) {
+            EXPECT_LT(peak, c.peakLimit);
+        }
+        ::unlink("folder/big.bin");
+    }
+}
+
 }  // namespace

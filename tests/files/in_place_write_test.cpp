@@ -1,0 +1,462 @@
+// Saves in place: on file systems that reserve no room (ramfs, ext2), on a
+// full card, with a FIFO put where the file was, and with a source that
+// fails. A save that fails before the first old byte changes leaves the old
+// file exactly as it was, its bytes, its permissions and its modification
+// time; the outcome says whether the old bytes changed.
+#include "files/in_place_write.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "files/device_flush.h"
+#include "files/replacement_file.h"
+#include "tests/files/scratch_dir.h"
+#include "tests/support/ordinary_user.h"
+
+namespace {
+
+// `size` letters, the same for the same seed.
+std::string Noise(size_t size, unsigned seed) {
+    std::string text;
+    for (unsigned state = seed; text.size() < size;) {
+        state = state * 1103515245u + 12345u;
+        text += static_cast<char>('a' + (state >> 16) % 26);
+    }
+    return text;
+}
+
+ReadNewBytes From(const std::string& text) {
+    return [&text](char* into, size_t size, off_t at) {
+        text.copy(into, size, static_cast<size_t>(at));
+        return true;
+    };
+}
+
+int NoRoomReserved(int, int, off_t, off_t) {
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+// What a failed save must leave as it was.
+struct FileState {
+    std::string bytes;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    timespec written{};
+};
+
+FileState StateOf(const std::string& path) {
+    FileState state;
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) return state;
+    state.bytes = ReadText(path);
+    state.inode = status.st_ino;
+    state.mode = status.st_mode & 07777;
+    state.written = status.st_mtim;
+    return state;
+}
+
+// What differs between the two states, in words; empty when nothing does.
+std::string Changes(const FileState& before, const FileState& after) {
+    std::string changes;
+    if (after.bytes != before.bytes) {
+        changes += "bytes (" + std::to_string(before.bytes.size()) + " now " + std::to_string(after.bytes.size()) +
+                   "); ";
+    }
+    if (after.inode != before.inode) changes += "inode; ";
+    if (after.mode != before.mode) {
+        char text[64];
+        std::snprintf(text, sizeof text, "mode (%04o now %04o); ", before.mode, after.mode);
+        changes += text;
+    }
+    if (after.written.tv_sec != before.written.tv_sec || after.written.tv_nsec != before.written.tv_nsec) {
+        changes += "modification time; ";
+    }
+    return changes;
+}
+
+// The file with `bytes`, `mode`, and a modification time long past, so that
+// a write shows in it.
+void OldFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+    WriteText(path, bytes);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    const timespec past{1000000000, 0};
+    const timespec times[2] = {past, past};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The process's files may not grow past `bytes` while it lives: a write
+// beyond fails with EFBIG, as on a full card.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &original_);
+        rlimit limit = original_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &original_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit original_{};
+    void (*previous_)(int) = nullptr;
+};
+
+class InPlaceWrite : public ScratchDir {
+protected:
+    void TearDown() override {
+        SetAllocateCallForTests();
+        SetFlushCallForTests();
+        ScratchDir::TearDown();
+    }
+};
+
+// Where the file system reserves room and where it does not, a write in
+// place gives the new bytes, longer, shorter or as long as the old.
+TEST_F(InPlaceWrite, WritesTheNewBytesWhetherOrNotRoomIsReserved) {
+    const std::string old = Noise(70000, 1);
+    for (const bool reserves : {true, false}) {
+        SetAllocateCallForTests(reserves ? nullptr : NoRoomReserved);
+        for (const std::string& contents :
+             {Noise(200000, 2), Noise(100, 3), Noise(70000, 4), std::string(), std::string("x")}) {
+            SCOPED_TRACE(std::string(reserves ? "reserved, " : "not reserved, ") + std::to_string(contents.size()));
+            OldFile("save.dat", old);
+            const ino_t inode = StateOf("save.dat").inode;
+            const InPlaceOutcome outcome =
+                WriteInPlace("save.dat", static_cast<off_t>(contents.size()), From(contents));
+            EXPECT_EQ(outcome.error, 0) << std::strerror(outcome.error);
+            EXPECT_TRUE(ReadText("save.dat") == contents);
+            EXPECT_EQ(StateOf("save.dat").inode, inode);
+        }
+    }
+}
+
+// A save that fails before any old byte changes: the file may not grow (as
+// on a full card), or the new contents cannot be read from the start. The
+// old file is exactly as it was, and the outcome says so. One that fails
+// after old bytes changed says that instead.
+TEST_F(InPlaceWrite, AFailureBeforeTheFirstOldByteChangesLeavesTheFileAsItWas) {
+    const std::string old = Noise(150000, 5);
+    const std::string longer = Noise(300000, 6), asLong = Noise(150000, 7);
+    const auto failingFrom = [](const std::string& text, off_t failAt) -> ReadNewBytes {
+        return [&text, failAt](char* into, size_t size, off_t at) {
+            if (at == failAt) {
+                errno = EIO;
+                return false;
+            }
+            text.copy(into, size, static_cast<size_t>(at));
+            return true;
+        };
+    };
+    const struct {
+        const char* what;
+        const std::string& contents;
+        bool limited;  // the file may not grow
+        off_t failAt;  // where reading the new contents fails; -1 never
+        int error;
+        bool changed;
+    } kCases[] = {
+        {"no room to grow", longer, true, -1, EFBIG, false},
+        {"unreadable past the old end", longer, false, 150000, EIO, false},
+        {"unreadable from the start", asLong, false, 0, EIO, false},
+        {"unreadable half-way", asLong, false, 65536, EIO, true},
+    };
+    for (const bool reserves : {true, false}) {
+        SetAllocateCallForTests(reserves ? nullptr : NoRoomReserved);
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(std::string(reserves ? "reserved, " : "not reserved, ") + c.what);
+            OldFile("save.dat", old, 0640);
+            const FileState before = StateOf("save.dat");
+            InPlaceOutcome outcome;
+            {
+                std::optional<FileSizeLimit> limit;
+                if (c.limited) limit.emplace(old.size());
+                outcome = WriteInPlace("save.dat", static_cast<off_t>(c.contents.size()),
+                                       failingFrom(c.contents, c.failAt));
+            }
+            EXPECT_EQ(outcome.error, c.error) << std::strerror(outcome.error);
+            EXPECT_EQ(outcome.changed, c.changed);
+            if (!c.changed) {
+                EXPECT_EQ(Changes(before, StateOf("save.dat")), "");
+            }
+        }
+    }
+}
+
+// ------------------------------------------------ as another user (root only)
+
+// The save of an ordinary user into a folder only the superuser may write:
+// the new contents wait in memory, or in a file without a name, and go in
+// place at the commit. What stood under the target's name, or the new file's,
+// is swapped for a FIFO in between: the commit answers at once, writes
+// nothing through the FIFO, and names it; a FIFO in place of the new file
+// beside the target changes nothing, the contents being read from the file
+// already open. An alarm ends the test should a commit wait.
+TEST_F(InPlaceWrite, AFifoPutInTheFilesPlaceIsNeitherWrittenNorWaitedOn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as another user";
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    const uid_t kOther = 65533;
+    enum class Swapped { Target, NewFile };
+    const struct {
+        const char* what;
+        bool othersFile;  // the folder takes a new file, but the target is another user's
+        size_t size;
+        Swapped swapped;
+        bool committed;
+    } kCases[] = {
+        {"held in memory, the target swapped", false, 5000, Swapped::Target, false},
+        {"held in a file, the target swapped", false, ReplacementFile::kHeldInMemory + 5000, Swapped::Target, false},
+        {"beside the target, the target swapped", true, 5000, Swapped::Target, false},
+        {"beside the target, the new file swapped", true, 5000, Swapped::NewFile, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(std::system("rm -rf folder && mkdir folder"), 0);
+        ASSERT_EQ(::chmod("folder", c.othersFile ? 0777 : 0755), 0);
+        OldFile("folder/save.dat", "the old copy", 0666);
+        if (c.othersFile) {
+            ASSERT_EQ(::chown("folder/save.dat", kOther, kOther), 0);
+        }
+        const std::string contents = Noise(c.size, 8);
+        std::optional<ReplacementFile> file;
+        {
+            const OrdinaryUser user;
+            ASSERT_TRUE(user.dropped());
+            file.emplace("folder/save.dat");
+            ASSERT_TRUE(file->write(contents.data(), contents.size())) << file->cause();
+        }
+        const std::string swapped = c.swapped == Swapped::Target ? "folder/save.dat" : file->temporaryPath();
+        ASSERT_FALSE(swapped.empty());
+        ASSERT_EQ(::unlink(swapped.c_str()), 0);
+        ASSERT_EQ(::mkfifo(swapped.c_str(), 0666), 0);
+        ASSERT_EQ(::chmod(swapped.c_str(), 0666), 0);
+        bool committed;
+        {
+            const OrdinaryUser user;
+            ::alarm(20);
+            committed = file->commit();
+            ::alarm(0);
+        }
+        EXPECT_EQ(committed, c.committed) << file->cause();
+        struct stat status;
+        if (c.committed) {
+            EXPECT_TRUE(ReadText("folder/save.dat") == contents);
+            continue;
+        }
+        EXPECT_EQ(file->cause(), "not a regular file");
+        EXPECT_STREQ(file->oldFileAfterFailure(), "it stays as it was");
+        ASSERT_EQ(::lstat("folder/save.dat", &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    }
+}
+
+int FailingFlush(int) {
+    errno = EIO;
+    return -1;
+}
+
+// The lines a failed save in place ends with: a file whose old bytes changed
+// is left written in part; one whose first write failed, or whose new
+// contents found no place to wait in, stays as it was.
+TEST_F(InPlaceWrite, TheOutcomeTellsWhetherTheOldBytesChanged) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as another user";
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ASSERT_EQ(::mkdir("folder", 0755), 0);
+    const char* const temporaryFolder = std::getenv("TMPDIR");
+    const std::string kept = temporaryFolder != nullptr ? temporaryFolder : "";
+    const struct {
+        const char* what;
+        size_t size;
+        bool flushFails;
+        const char* folderForTemporaryFiles;  // null for the usual
+        std::string cause;
+        const char* oldFile;
+    } kCases[] = {
+        {"no room to grow", 8000, false, nullptr, "File too large", "it stays as it was"},
+        {"the flush fails", 2000, true, nullptr, "Input/output error", "it is left written in part"},
+        {"more than memory holds, and nowhere to hold it", ReplacementFile::kHeldInMemory + 1000, false,
+         "/no/such/folder", "No such file or directory in /no/such/folder", "it stays as it was"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        if (c.folderForTemporaryFiles != nullptr) {
+            ::setenv("TMPDIR", c.folderForTemporaryFiles, 1);
+        } else if (temporaryFolder != nullptr) {
+            ::setenv("TMPDIR", kept.c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+        OldFile("folder/save.dat", Noise(4000, 9), 0666);
+        const FileState before = StateOf("folder/save.dat");
+        const std::string contents = Noise(c.size, 10);
+        bool committed;
+        std::optional<ReplacementFile> file;
+        {
+            const OrdinaryUser user;
+            ASSERT_TRUE(user.dropped());
+            file.emplace("folder/save.dat");
+            file->write(contents.data(), contents.size());
+            const FileSizeLimit limit(4000);
+            SetFlushCallForTests(c.flushFails ? FailingFlush : nullptr);
+            committed = file->commit();
+            SetFlushCallForTests();
+        }
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(file->cause(), c.cause);
+        EXPECT_STREQ(file->oldFileAfterFailure(), c.oldFile);
+        if (file->keptOld()) {
+            EXPECT_EQ(Changes(before, StateOf("folder/save.dat")), "");
+        }
+    }
+    if (temporaryFolder != nullptr) {
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+}
+
+// ------------------------------------------------ cards that reserve no room
+
+constexpr int kNoNamespace = 77;
+constexpr int kSetUpFailed = 78;
+constexpr int kNoCard = 79;  // no card of the kind can be made here (no loop devices, say)
+
+// Mounts a card of `kind` at `card` in this process's own mount namespace:
+// "ramfs", or "ext2", a file system made on an image of `kilobytes` at
+// `image`. An empty text, or what failed.
+std::string MountCard(const std::string& kind, const std::string& card, const std::string& image, int kilobytes) {
+    if (kind == "ramfs") {
+        if (::mount("none", card.c_str(), "ramfs", 0, "mode=0755") == 0) return "";
+        return "mount ramfs: " + std::string(std::strerror(errno));
+    }
+    const std::string command = "PATH=$PATH:/usr/sbin:/sbin; truncate -s " + std::to_string(kilobytes) + "k '" + image +
+                                "' && mkfs.ext2 -q -F -m 0 '" + image + "' >/dev/null 2>&1 && mount -o loop '" + image +
+                                "' '" + card + "' 2>&1";
+    return std::system(command.c_str()) == 0 ? "" : "cannot make an ext2 card (" + command + ")";
+}
+
+// Fills the card until a write finds no room, then gives back `spare` bytes.
+bool FillCard(const std::string& card, off_t spare) {
+    const int filler = ::open((card + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    if (filler < 0) return false;
+    const std::string block(4096, 'f');
+    off_t size = 0;
+    for (ssize_t written; (written = ::write(filler, block.data(), block.size())) > 0;) size += written;
+    bool full = errno == ENOSPC;
+    if (spare > 0) full = full && ::ftruncate(filler, size > spare ? size - spare : 0) == 0;
+    ::close(filler);
+    return full;
+}
+
+// In a process of its own: a card of the kind at `dir`/card, its folder the
+// superuser's, and saves in place by an ordinary user. Writes what went
+// other than expected to `dir`/report and exits 0, or exits with a code
+// above when the card cannot be set up.
+[[noreturn]] void SaveOnCard(const std::string& dir, const std::string& kind) {
+    const std::string card = dir + "/card", report = dir + "/report";
+    if (::unshare(CLONE_NEWNS) != 0) {
+        WriteText(report, std::string("no private mount namespace: ") + std::strerror(errno));
+        _exit(kNoNamespace);
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(kSetUpFailed);
+    const std::string mounted = MountCard(kind, card, dir + "/card.img", 2048);
+    if (!mounted.empty()) {
+        WriteText(report, mounted);
+        _exit(kNoCard);
+    }
+    std::string problems;
+    const auto expect = [&problems](bool holds, const std::string& what) {
+        if (!holds) problems += what + "\n";
+    };
+    const std::string target = card + "/save.dat";
+    // A save that fits: longer, then shorter than the old file.
+    OldFile(target, Noise(20000, 11), 0666);
+    for (const std::string& contents : {Noise(300000, 12), Noise(1000, 13)}) {
+        const OrdinaryUser user;
+        ReplacementFile file(target);
+        file.write(contents.data(), contents.size());
+        const bool committed = file.commit();
+        expect(committed, "a save of " + std::to_string(contents.size()) + " bytes failed: " + file.cause());
+        expect(ReadText(target) == contents, "a save of " + std::to_string(contents.size()) + " bytes: other bytes");
+    }
+    if (kind == "ext2") {
+        // A full card, and one with room for part of what the file grows
+        // by. The set-user-ID and set-group-ID bits that a write by an
+        // ordinary user clears stay, and so does the time; the file's
+        // owner may set them back, and the superuser's file is not touched.
+        const struct {
+            const char* what;
+            off_t spare;
+            uid_t owner;
+        } kCases[] = {
+            {"full, the superuser's file", 0, 0},
+            {"full, the user's file", 0, OrdinaryUser::kNobody},
+            {"room for part, the superuser's file", 8192, 0},
+            {"room for part, the user's file", 8192, OrdinaryUser::kNobody},
+        };
+        for (const auto& c : kCases) {
+            ::unlink((card + "/filler").c_str());
+            OldFile(target, Noise(20000, 14), 06666);
+            if (::chown(target.c_str(), c.owner, c.owner) != 0 || ::chmod(target.c_str(), 06666) != 0 ||
+                !FillCard(card, c.spare)) {
+                expect(false, std::string(c.what) + ": cannot set up");
+                continue;
+            }
+            const FileState before = StateOf(target);
+            const std::string contents = Noise(200000, 15);
+            const OrdinaryUser user;
+            ReplacementFile file(target);
+            file.write(contents.data(), contents.size());
+            expect(!file.commit(), std::string(c.what) + ": the save succeeded");
+            expect(file.cause() == "No space left on device", std::string(c.what) + ": the cause " + file.cause());
+            expect(file.oldFileAfterFailure() == std::string("it stays as it was"),
+                   std::string(c.what) + ": " + file.oldFileAfterFailure());
+            const std::string changes = Changes(before, StateOf(target));
+            expect(changes.empty(), std::string(c.what) + ": changed " + changes);
+        }
+    }
+    WriteText(report, problems);
+    _exit(0);
+}
+
+// On a ramfs and on an ext2 card, neither of which reserves room, an
+// ordinary user's save in place succeeds where it fits; on a full ext2 card
+// it fails as out of room, with the old file exactly as it was.
+TEST_F(InPlaceWrite, OnCardsThatReserveNoRoom) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can mount a card and act as another user";
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    for (const std::string kind : {"ramfs", "ext2"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(std::system("rm -rf card card.img report && mkdir card"), 0);
+        const std::string here = dir_;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) SaveOnCard(here, kind);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kNoNamespace || WEXITSTATUS(status) == kNoCard) {
+            GTEST_SKIP() << ReadText("report");
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 0) << ReadText("report");
+        EXPECT_EQ(ReadText("report"), "");
+    }
+}
+
+}  // namespace
