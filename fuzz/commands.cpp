@@ -636,14 +636,13 @@ void DropWarning(const std::string&) {}
 
 // Drops the runtime's file warnings and its standard output (libFuzzer and
 // the sanitizers write to the standard error stream only).
-bool QuietRuntime() {
+void QuietRuntime() {
     SetFileWarningSink(DropWarning);
     std::fflush(stdout);
     const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (nowhere < 0) return false;
-    const bool quiet = ::dup2(nowhere, STDOUT_FILENO) >= 0;
+    if (nowhere < 0) return;
+    ::dup2(nowhere, STDOUT_FILENO);
     ::close(nowhere);
-    return quiet;
 }
 
 }  // namespace
@@ -651,9 +650,11 @@ bool QuietRuntime() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // VO2V_FUZZ_TRACE=1 names each command as it runs, to read a finding,
     // and lets the runtime's own lines through.
-    static const bool trace = std::getenv("VO2V_FUZZ_TRACE") != nullptr;
-    static const bool quiet = trace || QuietRuntime();
-    (void)quiet;
+    static const bool trace = [] {
+        const bool asked = std::getenv("VO2V_FUZZ_TRACE") != nullptr;
+        if (!asked) QuietRuntime();
+        return asked;
+    }();
     StartHeadlessRuntimeOnce();
     JoinAnsweringHostOnce();
     Program program(data, size);
