@@ -49,6 +49,12 @@ char* CopyText(char* out, const char* text, size_t n) {
     return out + n;
 }
 
+// The length of `length` bytes with `matches` occurrences of findLength
+// bytes each replaced by repLength bytes.
+uint64_t LengthAfterReplacing(uint32_t length, uint32_t findLength, uint32_t repLength, uint64_t matches) {
+    return uint64_t{length} - uint64_t{findLength} * matches + uint64_t{repLength} * matches;
+}
+
 }  // namespace
 
 DynString LCASE_S(const DynString& s) { return MapBytes(s, 'A', 'Z', 'a' - 'A'); }
@@ -92,8 +98,7 @@ DynString REPLACE_S(const DynString& s, const DynString& find, const DynString& 
         return result;
     }
 
-    const uint64_t length = uint64_t{s.length} - uint64_t{find.length} * found.size() +
-                            uint64_t{rep.length} * found.size();
+    const uint64_t length = LengthAfterReplacing(s.length, find.length, rep.length, found.size());
     DynString result;
     if (length >= UINT32_MAX) {
         FailWithError(kErrorArgument);
@@ -111,6 +116,12 @@ DynString REPLACE_S(const DynString& s, const DynString& find, const DynString& 
     *out = '\0';
     result.recountLength();
     return result;
+}
+
+uint64_t ReplacedLength(const DynString& s, const DynString& find, const DynString& rep) {
+    if (find.length == 0) return s.length;
+    const uint64_t matches = FindEachOccurrence(s.data, s.length, find.data, find.length).size();
+    return LengthAfterReplacing(s.length, find.length, rep.length, matches);
 }
 
 double SPLITTEXT(const DynString& text, TypedArray<DynString>& parts, const DynString& delimiters) {

@@ -30,6 +30,9 @@ DynString MID_S(const DynString& s, double start, double count);
 // Every occurrence of `find`, left to right and without overlaps, replaced by
 // `rep`; the inserted text is not searched again.
 DynString REPLACE_S(const DynString& s, const DynString& find, const DynString& rep);
+// The length of REPLACE_S's result for these texts, counted without building
+// it (it may be past what a text can hold).
+uint64_t ReplacedLength(const DynString& s, const DynString& find, const DynString& rep);
 // Splits `text` at any byte of `delimiters` into `parts`; runs of delimiters
 // count as one. Returns the number of parts.
 double SPLITTEXT(const DynString& text, TypedArray<DynString>& parts, const DynString& delimiters);

@@ -18,7 +18,14 @@
 // text commands scale is measured in bench/.
 // What the runtime holds (sprites, files in the scratch folder, 3D models)
 // stays from one input to the next. With VO2V_FUZZ_TRACE set, each command's
-// name goes to the standard error stream as it runs, to read a finding.
+// name goes to the standard error stream as it runs, to read a finding, and
+// so do the runtime's own lines (its warnings about files it cannot read or
+// write, its standard output). Without it those are dropped: a run would
+// print thousands of them, some naming a 70,000-character file. libFuzzer's
+// and the sanitizers' reports go to the standard error stream, which stays.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +39,7 @@
 
 #include "core/array_shape.h"
 #include "core/dyn_string.h"
+#include "core/file_warning.h"
 #include "core/frame_commands.h"
 #include "core/maths_functions.h"
 #include "core/number_array.h"
@@ -155,8 +163,7 @@ void Dim(Program& p, Array& array) {
 }
 
 bool ReplaceResultTooLong(const DynString& s, const DynString& find, const DynString& rep) {
-    if (find.length == 0) return false;
-    return uint64_t{s.length} / find.length * rep.length + s.length > kMostText;
+    return ReplacedLength(s, find, rep) > kMostText;
 }
 
 // Whether SPLITTEXT could make more than kMostParts parts: one more than the
@@ -625,15 +632,33 @@ const std::vector<Command>& Commands() {
     return commands;
 }
 
+void DropWarning(const std::string&) {}
+
+// Drops the runtime's file warnings and its standard output (libFuzzer and
+// the sanitizers write to the standard error stream only).
+void QuietRuntime() {
+    SetFileWarningSink(DropWarning);
+    std::fflush(stdout);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere < 0) return;
+    ::dup2(nowhere, STDOUT_FILENO);
+    ::close(nowhere);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // VO2V_FUZZ_TRACE=1 names each command as it runs, to read a finding,
+    // and lets the runtime's own lines through.
+    static const bool trace = [] {
+        const bool asked = std::getenv("VO2V_FUZZ_TRACE") != nullptr;
+        if (!asked) QuietRuntime();
+        return asked;
+    }();
     StartHeadlessRuntimeOnce();
     JoinAnsweringHostOnce();
     Program program(data, size);
     const std::vector<Command>& commands = Commands();
-    // VO2V_FUZZ_TRACE=1 names each command as it runs, to read a finding.
-    static const bool trace = std::getenv("VO2V_FUZZ_TRACE") != nullptr;
     RunUntilProgramEnds([&] {
         for (int n = 0; n < kMostCommands && program.more(); ++n) {
             const Command& command = commands[program.byte() % commands.size()];

@@ -132,8 +132,8 @@ void OpenGLRainbows::fillRect(float x, float y, float w, float h, uint32_t colou
 int OpenGLRainbows::grabSprite(int32_t sprite, int32_t x, int32_t y, int32_t w, int32_t h) {
     SpriteTexture* texture = spriteTexture(sprite);
     if (texture == nullptr) return 1;
-    texture->grabRect(x, y, Saturate(int64_t{x} + w), Saturate(int64_t{y} + h),
-                      static_cast<uint32_t>(transparentColour));
+    // The far corner is not saturated: the side is measured as given.
+    texture->grabRect(x, y, int64_t{x} + w, int64_t{y} + h, static_cast<uint32_t>(transparentColour));
     SpriteInfo& record = spriteInfo[sprite];
     record.width = record.textureWidth = static_cast<int16_t>(w);
     record.height = record.textureHeight = static_cast<int16_t>(h);

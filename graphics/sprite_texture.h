@@ -51,8 +51,9 @@ public:
     // Rebuilds the texture from a rectangle of the back buffer; the part
     // outside the viewport is the key colour `key` (0xBBGGRR). A rectangle
     // without area inside the viewport, or with a side of 2^31 pixels or
-    // more, leaves the texture empty.
-    void grabRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t key);
+    // more, leaves the texture empty. The far corner is 64-bit, so that a
+    // corner plus a size is given as it is and measures its true side.
+    void grabRect(int32_t x0, int32_t y0, int64_t x1, int64_t y1, uint32_t key);
     // Rebuilds the texture from the whole back buffer.
     void grabScreen();
 

@@ -136,10 +136,10 @@ void SpriteTexture::rotated(float angle, SpriteTexture& out) const {
     }
 }
 
-void SpriteTexture::grabRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t key) {
+void SpriteTexture::grabRect(int32_t x0, int32_t y0, int64_t x1, int64_t y1, uint32_t key) {
     release();
     const Vo2vScreen& screen = ScreenInstance;
-    int64_t w = std::llabs(static_cast<int64_t>(x1) - x0), h = std::llabs(static_cast<int64_t>(y1) - y0);
+    int64_t w = std::llabs(x1 - x0), h = std::llabs(y1 - y0);
     // A side of 2^31 pixels or more (corners that far apart) is more than a
     // texture can measure; such a grab is no picture at all.
     const bool measurable = w <= INT32_MAX && h <= INT32_MAX;

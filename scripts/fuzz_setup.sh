@@ -61,6 +61,17 @@ vo2v_fuzz_seeds() {
   return 0
 }
 
+# The libFuzzer options of one target, on top of those every target gets.
+# commands: libFuzzer lets its inputs grow past the longest seed only after a
+# stretch without anything new, which this target seldom has, so its programs
+# would stay as short as its seeds; here they may grow at once, up to 4 KB
+# (past the 64 commands a program runs; longer inputs cost speed for nothing).
+vo2v_fuzz_target_options() {
+  case $1 in
+    commands) echo "-len_control=0 -max_len=4096" ;;
+  esac
+}
+
 # vo2v_fuzz_run <target> <seconds> [libFuzzer options...]: runs the target
 # over its regression inputs and seeds, then fuzzes until the time is up,
 # keeping what it finds new in $VO2V_FUZZ_CORPUS/<target>/ and a failing
@@ -72,9 +83,32 @@ vo2v_fuzz_run() {
   [ -d "$VO2V_TOP/fuzz/regressions/$target" ] && inputs+=("$VO2V_TOP/fuzz/regressions/$target")
   mkdir -p "$corpus" "$findings"
   vo2v_fuzz_seeds "$target"
+  # shellcheck disable=SC2046 # the target's options are words of their own
   "$VO2V_FUZZ_DIR/bin/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
     -malloc_limit_mb=1024 -max_len=65536 -close_fd_mask=1 -print_final_stats=1 \
-    -artifact_prefix="$findings/" "$@" "${inputs[@]}"
+    $(vo2v_fuzz_target_options "$target") -artifact_prefix="$findings/" "$@" "${inputs[@]}"
+}
+
+# vo2v_fuzz_log_check <target> <log>: what a target's run must show besides
+# ending well; prints what is wrong and fails when something is. The command
+# target keeps the runtime's own lines (its file warnings) off its output, and
+# its inputs may grow past its longest seed (137 bytes).
+vo2v_fuzz_log_check() {
+  local target=$1 log=$2 lim
+  case $target in
+    commands)
+      if grep -a -q "^fuzz_commands: " "$log"; then
+        echo "== the runtime's own lines came through, as:"
+        grep -a -m 3 "^fuzz_commands: " "$log" | cut -c 1-160
+        return 1
+      fi
+      lim=$(grep -a -o 'lim: [0-9]*' "$log" | tail -n 1 | cut -d ' ' -f 2)
+      if [ "${lim:-0}" -le 256 ]; then
+        echo "== its inputs were held to ${lim:-an unknown number of} bytes"
+        return 1
+      fi ;;
+  esac
+  return 0
 }
 
 # vo2v_fuzz_relative_paths_check: runs a target by hand, as the README shows,
@@ -117,10 +151,13 @@ vo2v_fuzz_all() {
   local logs="$VO2V_FUZZ_DIR/logs" status=0 target
   mkdir -p "$logs"
   rm -f "$logs"/*.failed
-  export -f vo2v_fuzz_run vo2v_fuzz_seeds vo2v_seed_files
+  export -f vo2v_fuzz_run vo2v_fuzz_target_options vo2v_fuzz_log_check vo2v_fuzz_seeds vo2v_seed_files
   export VO2V_TOP VO2V_FUZZ_DIR VO2V_FUZZ_CORPUS
+  # shellcheck disable=SC2016 # expanded by the shell that runs each target
   vo2v_fuzz_targets | xargs -P "$parallel" -I{} bash -c \
-    'if vo2v_fuzz_run {} "$@" >"'"$logs"'/{}.log" 2>&1; then echo "ok   {}"; else echo "FAIL {}"; touch "'"$logs"'/{}.failed"; fi' \
+    'log="'"$logs"'/{}.log" trouble=
+     if vo2v_fuzz_run {} "$@" >"$log" 2>&1 && trouble=$(vo2v_fuzz_log_check {} "$log"); then echo "ok   {}"
+     else [ -z "$trouble" ] || echo "$trouble" >>"$log"; echo "FAIL {}"; touch "'"$logs"'/{}.failed"; fi' \
     _ "$seconds" "$@"
   for target in $(vo2v_fuzz_targets); do
     [ -f "$logs/$target.failed" ] || continue

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,22 @@ TEST(StringFunctions, Replace) {
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(REPLACE_S(c.text, c.find, c.rep).cStr(), c.result) << c.text;
+        EXPECT_EQ(ReplacedLength(c.text, c.find, c.rep), std::strlen(c.result)) << c.text;
+    }
+}
+
+TEST(StringFunctions, ReplacedLengthCountsTheMatchesThatAreThere) {
+    const DynString text(std::string(70000, 'a').c_str());
+    const struct {
+        const char *find, *rep;
+        uint64_t length;
+    } cases[] = {
+        {"a", "b", 70000}, {"b", "xyz", 70000}, {"ab", "", 70000}, {"aa", "b", 35000},
+        {"aaa", "", 1},    {"a", "bb", 140000}, {"", "bb", 70000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReplacedLength(text, c.find, c.rep), c.length) << c.find << " -> " << c.rep;
+        EXPECT_EQ(REPLACE_S(text, c.find, c.rep).length, c.length) << c.find << " -> " << c.rep;
     }
 }
 

@@ -495,25 +495,35 @@ TEST_F(DrawingCommands, GrabsWithoutAreaOrBeyondAnyTextureSizeLeaveTheSpriteEmpt
     load(11, 9, 7, Distinct);
     DRAWSPRITE(11, 10, 10);
     // A size of -2^31 or below is a side of 2^31 pixels, more than a texture
-    // can measure.
-    const double sizes[][2] = {{0, 5},
-                               {5, 0},
-                               {0.5, 5},
-                               {5, 0.5},
-                               {NAN, 5},
-                               {5, NAN},
-                               {0, 0},
-                               {-0.9, 5},
-                               {-1e300, -1e300},
-                               {-INFINITY, -INFINITY},
-                               {-2147483648.0, -2147483648.0},
-                               {-4294967296.0, 5},
-                               {5, -1e300}};
-    for (const auto& size : sizes) {
-        SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
+    // can measure, from whichever corner: corner x, y, then the size.
+    const double grabs[][4] = {{10, 10, 0, 5},
+                               {10, 10, 5, 0},
+                               {10, 10, 0.5, 5},
+                               {10, 10, 5, 0.5},
+                               {10, 10, NAN, 5},
+                               {10, 10, 5, NAN},
+                               {10, 10, 0, 0},
+                               {10, 10, -0.9, 5},
+                               {10, 10, -1e300, -1e300},
+                               {10, 10, -INFINITY, -INFINITY},
+                               {10, 10, -2147483648.0, -2147483648.0},
+                               {10, 10, -4294967296.0, 5},
+                               {10, 10, 5, -1e300},
+                               {-1, -1, -INFINITY, -INFINITY},
+                               {-5, -5, -2147483648.0, -2147483648.0},
+                               {-1, 10, -2147483648.0, 5},
+                               {10, -1, 5, -1e300},
+                               {-1, -INFINITY, -INFINITY, 1},
+                               {-INFINITY, -1, 1, -INFINITY},
+                               {0, 0, -2147483648.0, 5},
+                               {-2147483648.0, 10, -2147483648.0, 5},
+                               {300, 10, -2147483648.0, 5}};
+    for (const auto& grab : grabs) {
+        SCOPED_TRACE(testing::Message() << "at " << grab[0] << ", " << grab[1] << ": " << grab[2] << " x "
+                                        << grab[3]);
         load(30, 4, 4, Distinct);
         testing::internal::CaptureStdout();
-        GRABSPRITE(30, 10, 10, size[0], size[1]);
+        GRABSPRITE(30, grab[0], grab[1], grab[2], grab[3]);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         double w = 5, h = 5;
         GETSPRITESIZE(30, w, h);
