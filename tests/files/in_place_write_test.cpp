@@ -23,19 +23,11 @@
 #include "files/device_flush.h"
 #include "files/replacement_file.h"
 #include "tests/files/scratch_dir.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/noise_text.h"
 #include "tests/support/ordinary_user.h"
 
 namespace {
-
-// `size` letters, the same for the same seed.
-std::string Noise(size_t size, unsigned seed) {
-    std::string text;
-    for (unsigned state = seed; text.size() < size;) {
-        state = state * 1103515245u + 12345u;
-        text += static_cast<char>('a' + (state >> 16) % 26);
-    }
-    return text;
-}
 
 ReadNewBytes From(const std::string& text) {
     return [&text](char* into, size_t size, off_t at) {
@@ -96,27 +88,6 @@ void OldFile(const std::string& path, const std::string& bytes, mode_t mode = 06
     const timespec times[2] = {past, past};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
-
-// The process's files may not grow past `bytes` while it lives: a write
-// beyond fails with EFBIG, as on a full card.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &original_);
-        rlimit limit = original_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &original_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit original_{};
-    void (*previous_)(int) = nullptr;
-};
 
 class InPlaceWrite : public ScratchDir {
 protected:

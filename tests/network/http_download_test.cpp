@@ -33,6 +33,7 @@
 #include "network/netio.h"
 #include "tests/files/scratch_dir.h"
 #include "tests/network/raw_peer.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/ordinary_user.h"
 
 namespace {
@@ -272,27 +273,6 @@ protected:
         SetDownloadLimits();
         ScratchDir::TearDown();
     }
-};
-
-// Files of the process may grow to `bytes` and no further while it lives:
-// a write beyond fails as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &original_);
-        rlimit limit = original_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &original_);
-        std::signal(SIGXFSZ, previousSignal_);
-    }
-
-private:
-    rlimit original_{};
-    void (*previousSignal_)(int);
 };
 
 TEST_F(DownloadFolder, AHeaderMustBeWholeInTimeABodyMayTakeLonger) {
