@@ -666,16 +666,18 @@ TEST_F(DownloadFolder, ASharedFolderKeepsOtherUsersLinksAndFiles) {
 
 // ------------------------------------------------ the memory a large download takes
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+// Whether a sanitizer keeps memory of its own beside the program's, which
+// the process's figures then count.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerMemory = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizerMemory = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kSanitizerMemory = false;
 #endif
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kSanitizerMemory = false;
 #endif
 #if defined(__arm__)
 constexpr bool kEmulated = true;
@@ -746,20 +748,27 @@ constexpr int kNotMeasurable = 77;
 // by an ordinary user, the folder taking no new file; the peak of the
 // process's memory, and what it was when the download began, are written to
 // `report`. Exits with 0 when the download succeeded.
-[[noreturn]] void DownloadMeasured(size_t size, const std::string& report) {
+// The server's thread is joined before the process ends, as a thread
+// sanitizer wants.
+int DownloadAndMeasure(size_t size, const std::string& report) {
     StreamingServer server(size);
     // The peak is set back to the memory in use now.
     std::ofstream("/proc/self/clear_refs") << "5";
     const long start = StatusBytes("VmHWM"), resident = StatusBytes("VmRSS");
-    if (start < 0 || start > resident + (1 << 20)) _exit(kNotMeasurable);
+    if (start < 0 || start > resident + (1 << 20)) return kNotMeasurable;
     int result;
     {
         const OrdinaryUser user;
         result = HttpGetToFile("127.0.0.1", "/", server.port(), "folder/big.bin");
     }
     std::ofstream(report) << start << " " << StatusBytes("VmHWM") << "\n";
+    return result == 1 ? 0 : 1;
+}
+
+[[noreturn]] void DownloadMeasured(size_t size, const std::string& report) {
+    const int code = DownloadAndMeasure(size, report);
     std::fflush(stdout);
-    _exit(result == 1 ? 0 : 1);
+    _exit(code);
 }
 
 // A download saved in place, the folder taking no new file: the memory it
@@ -778,7 +787,7 @@ TEST_F(DownloadFolder, ADownloadSavedInPlaceTakesLittleMemory) {
         long peakLimit;    // -1 for none
     };
     std::vector<Case> cases = {{16u << 20, 8l << 20, -1}};
-    if (!kAddressSanitizer && !kEmulated) cases.push_back({100u << 20, -1, 64l << 20});
+    if (!kSanitizerMemory && !kEmulated) cases.push_back({100u << 20, -1, 64l << 20});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size >> 20) + " MB");
         WriteText("folder/big.bin", "yesterday's copy");
