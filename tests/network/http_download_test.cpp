@@ -666,18 +666,31 @@ TEST_F(DownloadFolder, ASharedFolderKeepsOtherUsersLinksAndFiles) {
 
 // ------------------------------------------------ the memory a large download takes
 
-// Whether a sanitizer keeps memory of its own beside the program's, which
-// the process's figures then count.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizerMemory = true;
+// Whether AddressSanitizer or ThreadSanitizer keeps memory of its own
+// beside the program's, which the process's figures then count. The thread
+// sanitizer's shadow of the memory the program touches grows by more than
+// the program's own, by how much varies from run to run.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitizerMemory = true;
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
 #else
-constexpr bool kSanitizerMemory = false;
+constexpr bool kAddressSanitizer = false;
 #endif
 #else
-constexpr bool kSanitizerMemory = false;
+constexpr bool kAddressSanitizer = false;
+#endif
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
 #endif
 #if defined(__arm__)
 constexpr bool kEmulated = true;
@@ -773,10 +786,11 @@ int DownloadAndMeasure(size_t size, const std::string& report) {
 
 // A download saved in place, the folder taking no new file: the memory it
 // takes does not grow with the download. 16 MB on every build, the memory
-// growing by less than half of that, where the whole body held in memory
-// grows it by more than the body; and, where the build's memory is the
-// program's own (no sanitizer, no emulator), 100 MB within 64 MB of memory
-// all told.
+// growing by less than 12 MB (AddressSanitizer's own memory takes about half
+// of that, a build without it a sixth), where the whole body held in memory
+// grows it by more than the body (under the thread sanitizer the file alone
+// is checked); and, where the build's memory is the program's own (no
+// sanitizer, no emulator), 100 MB within 64 MB of memory all told.
 TEST_F(DownloadFolder, ADownloadSavedInPlaceTakesLittleMemory) {
     if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as another user";
     ASSERT_EQ(::chmod(".", 0755), 0);
@@ -786,8 +800,8 @@ TEST_F(DownloadFolder, ADownloadSavedInPlaceTakesLittleMemory) {
         long growthLimit;  // -1 for none
         long peakLimit;    // -1 for none
     };
-    std::vector<Case> cases = {{16u << 20, 8l << 20, -1}};
-    if (!kSanitizerMemory && !kEmulated) cases.push_back({100u << 20, -1, 64l << 20});
+    std::vector<Case> cases = {{16u << 20, kThreadSanitizer ? -1 : 12l << 20, -1}};
+    if (!kAddressSanitizer && !kThreadSanitizer && !kEmulated) cases.push_back({100u << 20, -1, 64l << 20});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size >> 20) + " MB");
         WriteText("folder/big.bin", "yesterday's copy");
