@@ -35,6 +35,7 @@
 #include "tests/network/raw_peer.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/ordinary_user.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace {
 
@@ -666,32 +667,10 @@ TEST_F(DownloadFolder, ASharedFolderKeepsOtherUsersLinksAndFiles) {
 
 // ------------------------------------------------ the memory a large download takes
 
-// Whether AddressSanitizer or ThreadSanitizer keeps memory of its own
-// beside the program's, which the process's figures then count. The thread
-// sanitizer's shadow of the memory the program touches grows by more than
-// the program's own, by how much varies from run to run.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
+// AddressSanitizer and ThreadSanitizer keep memory of their own beside the
+// program's, which the process's figures then count. The thread sanitizer's
+// shadow of the memory the program touches grows by more than the
+// program's own, by how much varies from run to run.
 #if defined(__arm__)
 constexpr bool kEmulated = true;
 #else

@@ -19,22 +19,13 @@
 #include "network/session_commands.h"
 #include "tests/network/raw_peer.h"
 #include "tests/network/session_test.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryMeasurable = false;  // the sanitizer keeps freed memory aside
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMemoryMeasurable = false;
-#else
-constexpr bool kMemoryMeasurable = true;
-#endif
-#else
-constexpr bool kMemoryMeasurable = true;
-#endif
+constexpr bool kMemoryMeasurable = !kAddressSanitizer;  // the sanitizer keeps freed memory aside
 
 // The program's resident memory in bytes.
 long ResidentBytes() {
