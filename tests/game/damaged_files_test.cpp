@@ -145,6 +145,7 @@ enum class Card { Locked, Full, NoRoomReserved };
 
 constexpr int kNoNamespace = 77;
 constexpr int kSetUpFailed = 78;
+constexpr int kLauncherOutOfReach = 79;
 constexpr uintmax_t kCardSpare = 1 << 20;
 
 [[noreturn]] void SetUpFailed(const fs::path& log, const std::string& what) {
@@ -180,13 +181,29 @@ std::vector<std::string> RunOutputs(const std::string& script) {
 
 constexpr uid_t kOrdinaryUser = 65534;
 
-// Runs the game as an ordinary user, in a process of its own; the run's status.
+// The files and folders the launcher names (an emulator and its libraries in
+// a cross build), which lie in the build tree.
+std::vector<std::string> LauncherPaths() {
+    std::vector<std::string> paths;
+    std::istringstream words(VO2V_LAUNCH);
+    for (std::string word; words >> word;) {
+        if (word.front() == '/') paths.push_back(word);
+    }
+    return paths;
+}
+
+// Runs the game as an ordinary user, in a process of its own; the run's
+// status, or kLauncherOutOfReach when the launcher lies where only the build
+// tree's owner may go.
 int RunAsOrdinaryUser(GameRun& game, const std::string& script) {
     const pid_t player = ::fork();
     if (player < 0) return -1;
     if (player == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0) {
             _exit(kSetUpFailed);
+        }
+        for (const std::string& path : LauncherPaths()) {
+            if (::access(path.c_str(), X_OK) != 0) _exit(kLauncherOutOfReach);
         }
         _exit(game.run(script, 60));
     }
@@ -223,6 +240,10 @@ int RunAsOrdinaryUser(GameRun& game, const std::string& script) {
     // The folder the run's VO2V_ROOT names is there before the card is
     // locked: a root that cannot be made would end the run at once.
     fs::create_directory(dir / "root");
+    // The ordinary user reads the script from the card: the source tree may
+    // lie in a folder only its owner may enter.
+    const fs::path onCard = dir / "run.input";
+    fs::copy_file(fs::path(VO2V_SOURCE_DIR) / "tests/game/scripts" / script, onCard);
     for (const std::string& name : RunOutputs(script)) {
         std::ofstream(real / name).close();
         std::ofstream(dir / name).close();
@@ -247,7 +268,8 @@ int RunAsOrdinaryUser(GameRun& game, const std::string& script) {
         }
     }
     WriteNames(dir, real / "card_before.txt");
-    const int status = card == Card::NoRoomReserved ? RunAsOrdinaryUser(game, script) : game.run(script, 60);
+    const int status =
+        card == Card::NoRoomReserved ? RunAsOrdinaryUser(game, onCard.string()) : game.run(script, 60);
     fs::copy_file(dir / "7k_pa.lvl", real / "card_table");
     WriteNames(dir, real / "card_after.txt");
     _exit(status);
@@ -317,6 +339,10 @@ TEST(DamagedFiles, APlaceWonIsSavedInPlaceOnACardThatReservesNoRoom) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << game_run::ReadFile(game.dir() / "card.log");
+    if (WEXITSTATUS(status) == kLauncherOutOfReach) {
+        GTEST_SKIP() << "an ordinary user cannot reach every one of " << testing::PrintToString(LauncherPaths())
+                     << ": the build tree lies in a folder only its owner may enter";
+    }
     ASSERT_NE(WEXITSTATUS(status), kSetUpFailed) << game_run::ReadFile(game.dir() / "card.log");
 
     EXPECT_EQ(WEXITSTATUS(status), 0) << game.output();
