@@ -23,6 +23,7 @@
 #include "files/device_flush.h"
 #include "files/replacement_file.h"
 #include "tests/files/scratch_dir.h"
+#include "tests/support/card_process_status.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/noise_text.h"
 #include "tests/support/ordinary_user.h"
@@ -304,8 +305,6 @@ TEST_F(InPlaceWrite, TheOutcomeTellsWhetherTheOldBytesChanged) {
 
 // ------------------------------------------------ cards that reserve no room
 
-constexpr int kNoNamespace = 77;
-constexpr int kSetUpFailed = 78;
 constexpr int kNoCard = 79;  // no card of the kind can be made here (no loop devices, say)
 
 // Mounts a card of `kind` at `card` in this process's own mount namespace:

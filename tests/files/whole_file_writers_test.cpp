@@ -30,6 +30,7 @@
 #include "scene3d/rainbows3d.h"
 #include "tests/files/scratch_dir.h"
 #include "tests/graphics/test_pictures.h"
+#include "tests/support/card_process_status.h"
 #include "tests/support/noise_text.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/temp_dir.h"
@@ -37,10 +38,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Exit codes of the card's process when it cannot be set up.
-constexpr int kNoNamespace = 77;
-constexpr int kSetUpFailed = 78;
 
 uint16_t NoisePixel(int x, int y) {
     uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;

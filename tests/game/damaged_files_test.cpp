@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/game/game_run.h"
+#include "tests/support/card_process_status.h"
 
 namespace {
 
@@ -143,8 +144,6 @@ using game_run::Record;
 // everyone's, on which the game plays as an ordinary user.
 enum class Card { Locked, Full, NoRoomReserved };
 
-constexpr int kNoNamespace = 77;
-constexpr int kSetUpFailed = 78;
 constexpr int kLauncherOutOfReach = 79;
 constexpr uintmax_t kCardSpare = 1 << 20;
 

@@ -91,8 +91,8 @@ TEST_F(FileMemory, IniFilesHoldAFewStringsPerLine) {
     }
 }
 
-// Appends a little-endian int.
-void Append32(Bytes& out, uint32_t value) {
+// Appends a 32-bit int, low byte first.
+void AppendLittleEndian32(Bytes& out, uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(value >> shift));
 }
 
@@ -101,10 +101,10 @@ Bytes OneEntryArchive(const Bytes& stored) {
     Bytes archive = stored;
     const uint32_t directory = uint32_t(archive.size());
     archive.insert(archive.end(), {1, 'a'});
-    Append32(archive, 0);
-    Append32(archive, uint32_t(stored.size()));
+    AppendLittleEndian32(archive, 0);
+    AppendLittleEndian32(archive, uint32_t(stored.size()));
     archive.insert(archive.end(), {0, 'b', 'n', 'X'});
-    Append32(archive, directory);
+    AppendLittleEndian32(archive, directory);
     return archive;
 }
 
@@ -116,7 +116,7 @@ TEST_F(FileMemory, ArchiveEntriesAndCodecOutputStayWithinWhatTheirStreamsCanMake
     constexpr int64_t kCodecBytesPerByte = 256;
     Bytes lying = {0xFF, 0xFF, 0xFF, 0x7F};  // claims 2 GB
     Bytes bound = {0, 0, 0, 0};
-    Append32(lying, 0);
+    AppendLittleEndian32(lying, 0);
     lying.resize(64, 0x11);
     const uint32_t most = uint32_t(BundleCodec::maxMethod1Size(64));
     bound = {uint8_t(most), uint8_t(most >> 8), uint8_t(most >> 16), uint8_t(most >> 24)};

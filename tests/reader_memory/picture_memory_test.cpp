@@ -15,7 +15,7 @@ namespace {
 
 using allocation_counter::PeakOf;
 
-void Append32(std::vector<uint8_t>& out, uint32_t value) {
+void AppendBigEndian32(std::vector<uint8_t>& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
 }
 
@@ -23,15 +23,15 @@ void Append32(std::vector<uint8_t>& out, uint32_t value) {
 std::vector<uint8_t> PngFile(uint32_t width, uint32_t height, uint8_t colourType, uLong samples) {
     std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
-        Append32(file, uint32_t(data.size()));
+        AppendBigEndian32(file, uint32_t(data.size()));
         const size_t start = file.size();
         file.insert(file.end(), type, type + 4);
         file.insert(file.end(), data.begin(), data.end());
-        Append32(file, uint32_t(crc32(0, &file[start], uInt(file.size() - start))));
+        AppendBigEndian32(file, uint32_t(crc32(0, &file[start], uInt(file.size() - start))));
     };
     std::vector<uint8_t> header;
-    Append32(header, width);
-    Append32(header, height);
+    AppendBigEndian32(header, width);
+    AppendBigEndian32(header, height);
     header.insert(header.end(), {8, colourType, 0, 0, 0});
     chunk("IHDR", header);
     const std::vector<uint8_t> raw(samples, 0);

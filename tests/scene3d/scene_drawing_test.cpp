@@ -10,6 +10,7 @@
 #include "scene3d/state_commands.h"
 #include "swr/front_end.h"
 #include "tests/scene3d/known_triangle.h"
+#include "tests/scene3d/scene_colours.h"
 #include "tests/support/open_display.h"
 
 namespace {
@@ -42,9 +43,6 @@ class SceneDrawing : public ::testing::Test {
 
   Rainbows3D scene_{nullptr};
 };
-
-constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
-constexpr uint16_t kRed565 = 0xF800, kGreen565 = 0x07E0, kBlue565 = 0x001F;
 
 }  // namespace
 

@@ -11,12 +11,10 @@
 #include "scene3d/state_commands.h"
 #include "swr/front_end.h"
 #include "tests/scene3d/known_triangle.h"
+#include "tests/scene3d/scene_colours.h"
 #include "tests/support/started_runtime.h"
 
 namespace {
-
-constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
-constexpr uint16_t kRed565 = 0xF800, kGreen565 = 0x07E0, kBlue565 = 0x001F, kBlack = 0;
 
 class SceneFrame : public ::testing::Test {
  protected:

@@ -16,7 +16,7 @@ constexpr uint32_t kAreaBytes = 64 * 1024;
 
 enum class Op { Fill, Copy, KeyedCopy, Keep };
 
-struct Case {
+struct BlitCase {
     const char* name;
     Op op;
     uint32_t dst;  // physical address of the first destination pixel
@@ -42,7 +42,7 @@ uint32_t Odd(uint32_t pixel) { return (pixel & 2) ? 0x10 : 0; }
 constexpr uint16_t kColour = 0x1234;
 constexpr uint16_t kKey = 0xF810;
 
-void RunCase(const Case& c) {
+void RunBlitCase(const BlitCase& c) {
     uint32_t size = (c.h << 16) | c.w;
     switch (c.op) {
         case Op::Fill:
@@ -68,7 +68,7 @@ void RunCase(const Case& c) {
 }
 
 // The expected area after the operation, from the area before it.
-std::vector<uint8_t> Reference(const Case& c, const std::vector<uint8_t>& before) {
+std::vector<uint8_t> Reference(const BlitCase& c, const std::vector<uint8_t>& before) {
     std::vector<uint8_t> after = before;
     auto at = [](uint32_t physical) { return size_t(physical - kArea); };
     for (uint32_t j = 0; j < c.h; ++j) {
@@ -92,7 +92,7 @@ std::vector<uint8_t> Reference(const Case& c, const std::vector<uint8_t>& before
 
 TEST(Blitter, OperationsMatchThePixelReference) {
     const uint32_t A = kArea + 0x1000, B = kArea + 0x8000;
-    const Case cases[] = {
+    const BlitCase cases[] = {
         {"fill at odd x, odd width", Op::Fill, A + 3 * 640 + 2 * 7, 640, 0, 0, 5, 3},
         {"fill at even x, odd stride", Op::Fill, A + 2 * 26 + 2 * 2, 26, 0, 0, 9, 4},
         {"fill, odd rows of an odd stride", Op::Fill, A + 1 * 26 + 2 * 0, 26, 0, 0, 13, 3},
@@ -107,7 +107,7 @@ TEST(Blitter, OperationsMatchThePixelReference) {
     };
     uint8_t* area = sim::PhysicalToHost(kArea);
     ASSERT_NE(area, nullptr);
-    for (const Case& c : cases) {
+    for (const BlitCase& c : cases) {
         SCOPED_TRACE(c.name);
         // A pattern in which about one source pixel in seven is the key.
         for (uint32_t i = 0; i < kAreaBytes / 2; ++i) {
@@ -117,7 +117,7 @@ TEST(Blitter, OperationsMatchThePixelReference) {
         std::vector<uint8_t> before(area, area + kAreaBytes);
         std::vector<uint8_t> expected = Reference(c, before);
         uint64_t operations = sim::BlitterOperations();
-        RunCase(c);
+        RunBlitCase(c);
         EXPECT_GT(sim::BlitterOperations(), operations);
         std::vector<uint8_t> after(area, area + kAreaBytes);
         for (size_t i = 0; i < after.size(); i += 2)

@@ -13,13 +13,13 @@
 namespace {
 
 // Passes the triangles on to the renderer's rasterizer and keeps them.
-class RecordingRasterizer : public swr::IRasterizer {
+class PassingOnRasterizer : public swr::IRasterizer {
 public:
-    RecordingRasterizer() : real_(swr::GlobalState().geometryStage.rasterizer)
+    PassingOnRasterizer() : real_(swr::GlobalState().geometryStage.rasterizer)
     {
         swr::GlobalState().geometryStage.rasterizer = this;
     }
-    ~RecordingRasterizer() override { swr::GlobalState().geometryStage.rasterizer = real_; }
+    ~PassingOnRasterizer() override { swr::GlobalState().geometryStage.rasterizer = real_; }
 
     int varyingCount() const override { return real_->varyingCount(); }
     void setClipRect(int x, int y, int w, int h) override { real_->setClipRect(x, y, w, h); }
@@ -67,7 +67,7 @@ protected:
 TEST_F(Clipping, CornerAtTheEyeStaysWithinThePolygonBound)
 {
     swr::LookAt(0, 0, 0, 0, 0, -1, 0, 1, 0);
-    RecordingRasterizer recorder;
+    PassingOnRasterizer recorder;
     Draw(swr::ModeTriangles, {0, 0, 0, 0, 1, -4, 2, -2, 7});
     // The triangle's plane holds the eye: seen edge-on, it covers nothing.
     // Clipped by six planes it has at most nine corners, seven fan triangles.
@@ -106,7 +106,7 @@ TEST_F(Clipping, AClippedTriangleAfterABiggerBatchDrawsAsItDoesAlone)
         if (afterFan)
             Draw(swr::ModeTriangleFan, {0, 0, -5, 1, 0, -5, 1, 1, -5, 0, 1, -5, -1, 1, -5, -1, 0, -5, -1, -1, -5,
                                         0, -1, -5, 1, -1, -5});
-        RecordingRasterizer recorder;
+        PassingOnRasterizer recorder;
         Draw(swr::ModeTriangles, crossing);
         std::vector<std::int32_t> corners;
         for (const auto& t : recorder.triangles)

@@ -9,11 +9,10 @@
 #include "swr/geometry_stage.h"
 #include "swr/matrices.h"
 #include "swr/render_state.h"
+#include "tests/swr/fixed_one.h"
 #include "tests/swr/render_target.h"
 
 namespace {
-
-constexpr std::int32_t One = 0x10000;
 
 class Meshes : public ::testing::Test {
 protected:

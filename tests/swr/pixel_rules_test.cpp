@@ -10,11 +10,10 @@
 #include "swr/fixed_point.h"
 #include "swr/rasterizer.h"
 #include "swr/render_state.h"
+#include "tests/swr/fixed_one.h"
 #include "tests/swr/render_target.h"
 
 namespace {
-
-constexpr std::int32_t One = 0x10000;
 
 int ConfigIndex(int t, int c, int l, int z) { return 8 * t + 4 * c + 2 * l + z; }
 

@@ -10,11 +10,10 @@
 #include "swr/fixed_point.h"
 #include "swr/rasterizer.h"
 #include "swr/render_state.h"
+#include "tests/swr/fixed_one.h"
 #include "tests/swr/render_target.h"
 
 namespace {
-
-constexpr std::int32_t One = 0x10000;
 
 class SpanFiller : public ::testing::Test {
 protected:
