@@ -149,8 +149,13 @@ TEST_F(PacketConnection, AConnectionKeptWhenBehindRefusesWhatItCannotHoldAndStay
     }
     ASSERT_LT(written, 100000);
     EXPECT_EQ(netio::LastError(), netio::kWouldFallBehind);
+    // Refused again while still behind. The peer's system may make room of
+    // its own accord meanwhile (more so on a slow or busy machine), so a
+    // write may be taken again before the next refusal: it must then arrive.
     const std::vector<uint8_t> refused = Message(1000, 0xEE);
-    EXPECT_EQ(netio::Write(socket_, refused.data(), 1000), -1);
+    int takenSince = 0;
+    while (takenSince < 1000 && netio::Write(socket_, refused.data(), 1000) == 1000) ++takenSince;
+    ASSERT_LT(takenSince, 1000);
     EXPECT_EQ(netio::LastError(), netio::kWouldFallBehind);
     EXPECT_GT(netio::FlushWrites(socket_), 0);
     std::vector<uint8_t> buffer(100);
@@ -162,6 +167,10 @@ TEST_F(PacketConnection, AConnectionKeptWhenBehindRefusesWhatItCannotHoldAndStay
     std::vector<uint8_t> expected;
     for (int i = 0; i < written; ++i) {
         const std::vector<uint8_t> frame = Framed(Message(1000, static_cast<uint8_t>(i)));
+        expected.insert(expected.end(), frame.begin(), frame.end());
+    }
+    for (int i = 0; i < takenSince; ++i) {
+        const std::vector<uint8_t> frame = Framed(refused);
         expected.insert(expected.end(), frame.begin(), frame.end());
     }
     EXPECT_TRUE(peer_.read(expected.size()) == expected);
