@@ -29,6 +29,7 @@
 #include <utility>
 
 #include "tests/game/game_run.h"
+#include "tests/support/card_process_status.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -36,8 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using game_run::ReadFile;
 
-constexpr int kNoNamespace = 77;
-constexpr int kSetUpFailed = 3;
 constexpr auto kRunLimit = std::chrono::seconds(120);
 
 // The sparse file reaches the blitter's page; the button file is long enough

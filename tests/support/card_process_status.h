@@ -1,6 +1,6 @@
 #pragma once
-// Exit codes of a test's child process that sets up a card of its own (a
-// small file system in a private mount namespace) and cannot.
+// Exit codes of a test's child process that sets up a private mount
+// namespace of its own (a card, the hand-held's stand-in devices) and cannot.
 
 // No private mount namespace may be made here.
 constexpr int kNoNamespace = 77;
