@@ -8,6 +8,7 @@
 
 #include "core/debug_output.h"
 #include "core/executable_directory.h"
+#include "core/file_size_signal.h"
 #include "core/hand_over_flush.h"
 #include "core/number_conversion.h"
 #include "core/runtime_shutdown.h"
@@ -29,6 +30,7 @@ void PrintEndReport() {
 // Replaces the process with `path`; returns only when that fails.
 void TryHandOver(const char* path, const char* arg0) {
     std::fflush(stdout);
+    const FileSizeSignalDefault started;
     seam::Execl(path, arg0);
 }
 

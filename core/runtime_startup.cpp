@@ -5,6 +5,7 @@
 #include "core/command_line.h"
 #include "core/device_time.h"
 #include "core/executable_directory.h"
+#include "core/file_size_signal.h"
 #include "core/frame_commands.h"
 #include "core/isaac_random.h"
 #include "core/number_conversion.h"
@@ -43,6 +44,7 @@ void ShowLoadingFrame() {
 
 int StartRuntime(const char* applicationName) {
     RuntimeOption = 1;
+    IgnoreFileSizeSignal();
     // Registered after every static initialiser's handler, so the ending
     // sequence is the first to run when the process exits.
     RegisterEndProgramAtExit();

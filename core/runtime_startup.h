@@ -3,6 +3,7 @@
 // "Loading..." frame.
 #pragma once
 
-// Reads the start-up settings. Ends the program when the graphics device
-// cannot be opened. Returns 0.
+// Reads the start-up settings; from here on a write past the process's limit
+// on file sizes fails with "File too large" (core/file_size_signal.h). Ends
+// the program when the graphics device cannot be opened. Returns 0.
 int StartRuntime(const char* applicationName);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/file_size_signal.h"
 #include "graphics/opengl_rainbows.h"
 
 namespace {
@@ -19,7 +20,10 @@ double RUNSHELL(const DynString& command, double wait, double& status) {
     // The device is out of full-screen mode while the shell's command runs.
     const bool wasFullScreen = DeviceInstance != nullptr && DeviceInstance->fullScreen != 0;
     if (DeviceInstance != nullptr) DeviceInstance->clearFullScreen();
-    status = system(line.cStr());
+    {
+        const FileSizeSignalDefault started;
+        status = system(line.cStr());
+    }
     if (wasFullScreen && DeviceInstance != nullptr) DeviceInstance->setFullScreen();
     return 1.0;
 }

@@ -3,8 +3,10 @@
 // its group, as with any write in place. The card is made to hold the whole
 // new length before the first old byte changes, so that a full card leaves
 // the old file whole, on every file system: where the file system reserves
-// room (fallocate) it does so first; elsewhere the bytes past the old end are
-// written first, and they are cut off again when they do not all fit.
+// room (fallocate) it does so first; elsewhere the holes inside the old
+// length (of a sparse file) are given blocks by writing into them the zeros
+// they read as, and the bytes past the old end are written, first; those are
+// cut off again when they do not all fit.
 #pragma once
 
 #include <sys/types.h>
@@ -24,14 +26,29 @@ struct InPlaceOutcome {
     // Whether the file's bytes or length were changed before the failure:
     // false, its bytes and length are exactly as they were.
     bool changed = false;
-    // Whether what was found under the name is no regular file (a FIFO or a
-    // device put there since the save began): nothing was written to it.
+    // Whether, its bytes and length being as they were, its modification
+    // time or its permissions (a set-user-ID or set-group-ID bit that a
+    // write clears) were changed and could not be set back: by a user who
+    // may write the file but does not own it.
+    bool timeChanged = false;
+    bool permissionsChanged = false;
+    // Whether what was found under the name is no regular file (a FIFO, a
+    // device or a link, there from the start or put there since the save
+    // began): nothing was written to it.
     bool notRegularFile = false;
 };
 
 // The cause of a failed write in place as a line words it: "not a regular
 // file", or the system's words for the error ("No space left on device").
 std::string InPlaceFailureCause(const InPlaceOutcome& outcome);
+
+// What became of the file after a failed write in place, as a line words
+// it: "it stays as it was" only where its bytes, length, modification time
+// and permissions all are as they were; "its bytes stay as they were, its
+// time and permissions do not" (or its time alone, or its permissions
+// alone) where only those could not be set back; "it is left written in
+// part" where its bytes changed.
+const char* OldFileAfterInPlaceFailure(const InPlaceOutcome& outcome);
 
 // Writes the `length` bytes `read` gives over the file at `path`, which is
 // opened as a write in place opens it, without following a link and without
@@ -44,7 +61,8 @@ std::string InPlaceFailureCause(const InPlaceOutcome& outcome);
 // EACCES. A failure before the first old byte changes undoes what was done:
 // bytes written past the old end are cut off, and the modification time and
 // the permissions are set back where the user may set them (the file's
-// owner, or the superuser). A file nothing was done to is not touched at all.
+// owner, or the superuser); the outcome tells what could not be. A file
+// nothing was done to is not touched at all.
 InPlaceOutcome WriteInPlace(const std::string& path, off_t length, const ReadNewBytes& read);
 
 // For tests: the call that reserves room, in place of fallocate(2) (same

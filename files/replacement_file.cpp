@@ -19,6 +19,9 @@
 
 namespace {
 
+const char* const kAsItWas = "it stays as it was";
+const char* const kNotRegularFile = "not a regular file";
+
 // Gives the open new file the owner and group of the file it replaces, where
 // they differ from the new file's own. False, with errno set, when the
 // system refuses: EPERM for a user other than the superuser giving the file
@@ -92,6 +95,10 @@ ReplacementFile::ReplacementFile(const std::string& target) : named_(target) {
     if (descriptor_ < 0) {
         if (mayWriteInPlace_ && RefusedByFolder(errno)) {
             inPlace_ = inMemory_ = true;
+        } else if (replacing && !S_ISREG(old.st_mode) && RefusedByFolder(errno)) {
+            // Only a write in place could save it, and that writes nothing
+            // that is no regular file (a FIFO, a device).
+            fail(kNotRegularFile);
         } else {
             fail(errno);
         }
@@ -121,7 +128,7 @@ ReplacementFile::~ReplacementFile() {
 }
 
 const char* ReplacementFile::oldFileAfterFailure() const {
-    return keptOld_ ? "it stays as it was" : "it is left written in part";
+    return oldFile_;
 }
 
 // Where the new contents would outgrow memory, they move into a file
@@ -129,7 +136,7 @@ const char* ReplacementFile::oldFileAfterFailure() const {
 bool ReplacementFile::holdInFile() {
     const int held = CreateUnnamedTemporaryFile();
     if (held < 0) {
-        fail(std::string(std::strerror(errno)) + " in " + TemporaryFolder());
+        failInTemporaryFolder(errno);
         return false;
     }
     descriptor_ = held;
@@ -159,7 +166,7 @@ bool ReplacementFile::write(const void* bytes, size_t size) {
             // A write that takes nothing without an error has met a full device.
             const int error = written < 0 ? errno : ENOSPC;
             if (temporary_.empty()) {
-                fail(std::string(std::strerror(error)) + " in " + TemporaryFolder());
+                failInTemporaryFolder(error);
             } else {
                 fail(error);
             }
@@ -242,10 +249,21 @@ bool ReplacementFile::writeInPlace() {
     });
     if (outcome.error != 0) {
         fail(InPlaceFailureCause(outcome));
-        keptOld_ = !outcome.changed;
+        oldFile_ = OldFileAfterInPlaceFailure(outcome);
+        keptOld_ = oldFile_ == std::string(kAsItWas);
         return false;
     }
     return true;
+}
+
+// A write past the process's limit on file sizes fails wherever the file
+// lies: the folder is named only for another cause.
+void ReplacementFile::failInTemporaryFolder(int error) {
+    if (error == EFBIG) {
+        fail(error);
+    } else {
+        fail(std::string(std::strerror(error)) + " in " + TemporaryFolder());
+    }
 }
 
 void ReplacementFile::fail(int error) {

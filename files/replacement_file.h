@@ -14,11 +14,13 @@
 // (files/in_place_write.h): held until then in the new file beside it, or,
 // where the folder takes no new file, in memory up to kHeldInMemory bytes
 // and past that in a file without a name in the folder for temporary files
-// (files/unnamed_temporary_file.h). A full card still leaves the old file
-// whole there; a failure later on, while the old bytes are being written
-// over, leaves it written in part (`keptOld` tells). What has been put in
-// the old file's place by then and is no regular file (a FIFO) is not
-// written, nor waited on.
+// (files/unnamed_temporary_file.h). A full card still leaves the old file's
+// bytes whole there; a failure later on, while the old bytes are being
+// written over, leaves it written in part (`keptOld` tells). A user who may
+// write the file but does not own it cannot set back its modification time
+// and permissions after a write that failed: its bytes stay, and the
+// failure says that those do not. What is found in the old file's place
+// and is no regular file (a FIFO, a device) is not written, nor waited on.
 #pragma once
 
 #include <cstddef>
@@ -51,15 +53,20 @@ public:
     bool failed() const { return failed_; }
     // What made the first failing step fail, as the system words it ("No
     // space left on device"), followed by " in <folder>" where it was the
-    // folder for temporary files that failed to hold the contents; "not a
-    // regular file" where that was found in the old file's place for a
-    // write in place. Empty while nothing failed.
+    // folder for temporary files that failed to hold the contents (not for
+    // "File too large", the process's limit on file sizes); "not a regular
+    // file" where that was found in the old file's place for a write in
+    // place. Empty while nothing failed.
     const std::string& cause() const { return cause_; }
-    // Whether the old file's bytes are as they were: false only once a write
-    // in place failed after it changed them.
+    // Whether the old file stays as it was, its bytes, length, modification
+    // time and permissions: false only once a write in place failed after it
+    // changed its bytes, or changed its time or permissions and could not
+    // set them back (files/in_place_write.h).
     bool keptOld() const { return keptOld_; }
     // What became of the old file after a failure, as the warnings word it:
-    // "it stays as it was", or "it is left written in part".
+    // "it stays as it was", "it is left written in part", or "its bytes stay
+    // as they were, its time and permissions do not" (or its time alone, or
+    // its permissions alone).
     const char* oldFileAfterFailure() const;
 
     // Appends the bytes. False when they could not all be written (a full
@@ -84,6 +91,7 @@ private:
     void discard();
     void fail(int error);
     void fail(const std::string& cause);
+    void failInTemporaryFolder(int error);
     bool holdInFile();
     bool writeInPlace();
 
@@ -104,6 +112,7 @@ private:
     std::string held_;
     bool failed_ = false;
     bool keptOld_ = true;
+    const char* oldFile_ = "it stays as it was";
     std::string cause_;
 };
 

@@ -105,8 +105,9 @@ void WriteTable(const HighScoreEntry (&entries)[kEntryCount], OnFailure onFailur
         WarnAboutFile(kScoreFile, "cannot write the table back: %s; %s", cause.c_str(), oldTable);
         return;
     }
-    // A table left written in part is named so; a table that stays as it
-    // was needs no word beyond the cause.
+    // A table that does not stay as it was (left written in part, or its
+    // time and permissions changed) is named so; one that stays as it was
+    // needs no word beyond the cause.
     std::string doing = std::string("while writing ") + kScoreFile + ": " + cause;
     if (!keptOld) doing += std::string("; ") + oldTable;
     FailWithError(kErrorFile, doing.c_str());

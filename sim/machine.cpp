@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -137,8 +138,11 @@ void Machine::RunDueCommands(uint64_t now) {
 namespace {
 // The machine starts with the process, so device time counts from there, the
 // launch folder is the one the process started in and the main thread is the
-// one that runs the static initialisers.
-const bool started = (Machine::Instance(), true);
+// one that runs the static initialisers. From then on a write past the
+// process's limit on file sizes fails with "File too large", as the
+// runtime's start has it (core/file_size_signal.h): so it does in the test
+// programs and fuzz targets that drive the runtime without starting it.
+const bool started = (Machine::Instance(), std::signal(SIGXFSZ, SIG_IGN), true);
 }  // namespace
 
 }  // namespace sim

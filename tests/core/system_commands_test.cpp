@@ -5,14 +5,27 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "core/debug_output.h"
+#include "core/file_size_signal.h"
 #include "core/library_table.h"
 #include "sim/process_temp_folders.h"
 
 namespace {
+
+// The file's first line, without its end.
+std::string ReadLine(const std::string& path) {
+    char line[256] = {};
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return "";
+    if (std::fgets(line, sizeof line, file) == nullptr) line[0] = '\0';
+    std::fclose(file);
+    const std::string text = line;
+    return text.substr(0, text.find('\n'));
+}
 
 std::string Captured(void (*run)()) {
     testing::internal::CaptureStdout();
@@ -32,6 +45,24 @@ TEST(SystemCommandsTest, RunShellRestoresTheFullScreenFlagItFound) {
     }
     DeviceInstance = nullptr;
     delete device;
+}
+
+// The runtime ignores the signal of a write past the limit on file sizes,
+// and names the write's failure; a shell command gets the signal's default,
+// as from any shell, and the runtime keeps ignoring it afterwards.
+TEST(SystemCommandsTest, RunShellGivesTheCommandTheFileSizeSignalsDefault) {
+    IgnoreFileSizeSignal();
+    const std::string file = ProcessTempFolder() + "/over_the_limit";
+    double status = -1;
+    RUNSHELL(("ulimit -f 1 && head -c 5000 /dev/zero > '" + file + "'; echo $? > '" + file + ".status'").c_str(), 1,
+             status);
+    EXPECT_EQ(status, 0.0);
+    EXPECT_EQ(ReadLine(file + ".status"), std::to_string(128 + SIGXFSZ));
+    struct sigaction action {};
+    ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &action), 0);
+    EXPECT_EQ(action.sa_handler, SIG_IGN);
+    ::unlink(file.c_str());
+    ::unlink((file + ".status").c_str());
 }
 
 TEST(SystemCommandsTest, RunShellReportsTheRawStatus) {

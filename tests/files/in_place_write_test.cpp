@@ -11,17 +11,23 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "files/device_flush.h"
 #include "files/replacement_file.h"
+#include "files/whole_file_output.h"
 #include "tests/files/scratch_dir.h"
 #include "tests/support/card_process_status.h"
 #include "tests/support/file_size_limit.h"
@@ -334,11 +340,52 @@ bool FillCard(const std::string& card, off_t spare) {
     return full;
 }
 
+// Fills the card until no block is free, then frees exactly `free` bytes
+// (whole blocks): the room is left by small files of direct blocks alone,
+// which give back no block of the file system's own when removed.
+bool LeaveFree(const std::string& card, off_t free) {
+    for (const char* name : {"/filler", "/filler.top"}) ::unlink((card + name).c_str());
+    std::vector<std::string> spacers;
+    for (off_t left = free; left > 0;) {
+        const off_t size = std::min<off_t>(left, 8192);
+        spacers.push_back(card + "/spacer" + std::to_string(spacers.size()));
+        WriteText(spacers.back(), std::string(static_cast<size_t>(size), 's'));
+        left -= size;
+    }
+    FillCard(card, 0);
+    struct statvfs room;
+    for (int round = 0; ::statvfs(card.c_str(), &room) == 0 && room.f_bfree > 0 && round < 64; ++round) {
+        const int top = ::open((card + "/filler.top").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (top < 0) return false;
+        const std::string block(room.f_bsize, 't');
+        const bool written = ::write(top, block.data(), block.size()) > 0;
+        ::close(top);
+        if (!written) break;
+    }
+    for (const std::string& spacer : spacers) ::unlink(spacer.c_str());
+    ::sync();
+    return ::statvfs(card.c_str(), &room) == 0 && static_cast<off_t>(room.f_bfree * room.f_bsize) == free;
+}
+
+// What went other than expected on a card, one line each.
+class Problems {
+public:
+    void expect(bool holds, const std::string& what) {
+        if (!holds) text_ += what + "\n";
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+using CardSaves = void (*)(const std::string& card, Problems& problems);
+
 // In a process of its own: a card of the kind at `dir`/card, its folder the
-// superuser's, and saves in place by an ordinary user. Writes what went
-// other than expected to `dir`/report and exits 0, or exits with a code
-// above when the card cannot be set up.
-[[noreturn]] void SaveOnCard(const std::string& dir, const std::string& kind) {
+// superuser's, and the saves. Writes what went other than expected to
+// `dir`/report and exits 0, or exits with a code above when the card cannot
+// be set up.
+[[noreturn]] void OnCard(const std::string& dir, const std::string& kind, CardSaves saves) {
     const std::string card = dir + "/card", report = dir + "/report";
     if (::unshare(CLONE_NEWNS) != 0) {
         WriteText(report, std::string("no private mount namespace: ") + std::strerror(errno));
@@ -350,10 +397,15 @@ bool FillCard(const std::string& card, off_t spare) {
         WriteText(report, mounted);
         _exit(kNoCard);
     }
-    std::string problems;
-    const auto expect = [&problems](bool holds, const std::string& what) {
-        if (!holds) problems += what + "\n";
-    };
+    Problems problems;
+    saves(card, problems);
+    WriteText(report, problems.text());
+    _exit(0);
+}
+
+// Saves in place by an ordinary user on a card that reserves no room.
+void SaveOnCard(const std::string& card, Problems& problems, bool ext2) {
+    const auto expect = [&problems](bool holds, const std::string& what) { problems.expect(holds, what); };
     const std::string target = card + "/save.dat";
     // A save that fits: longer, then shorter than the old file.
     OldFile(target, Noise(20000, 11), 0666);
@@ -365,7 +417,7 @@ bool FillCard(const std::string& card, off_t spare) {
         expect(committed, "a save of " + std::to_string(contents.size()) + " bytes failed: " + file.cause());
         expect(ReadText(target) == contents, "a save of " + std::to_string(contents.size()) + " bytes: other bytes");
     }
-    if (kind == "ext2") {
+    if (ext2) {
         // A full card, and one with room for part of what the file grows
         // by. The set-user-ID and set-group-ID bits that a write by an
         // ordinary user clears stay, and so does the time; the file's
@@ -401,8 +453,26 @@ bool FillCard(const std::string& card, off_t spare) {
             expect(changes.empty(), std::string(c.what) + ": changed " + changes);
         }
     }
-    WriteText(report, problems);
-    _exit(0);
+}
+
+// Runs the saves on a card of each kind in a process of their own, and
+// checks that all went as expected; skips where no such card can be made.
+void ExpectOnCards(const std::string& here, std::initializer_list<const char*> kinds, CardSaves saves) {
+    for (const std::string kind : kinds) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(std::system("rm -rf card card.img report && mkdir card"), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) OnCard(here, kind, saves);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        if (WEXITSTATUS(status) == kNoNamespace || WEXITSTATUS(status) == kNoCard) {
+            GTEST_SKIP() << ReadText("report");
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 0) << ReadText("report");
+        EXPECT_EQ(ReadText("report"), "");
+    }
 }
 
 // On a ramfs and on an ext2 card, neither of which reserves room, an
@@ -411,21 +481,217 @@ bool FillCard(const std::string& card, off_t spare) {
 TEST_F(InPlaceWrite, OnCardsThatReserveNoRoom) {
     if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can mount a card and act as another user";
     ASSERT_EQ(::chmod(".", 0755), 0);
-    for (const std::string kind : {"ramfs", "ext2"}) {
-        SCOPED_TRACE(kind);
-        ASSERT_EQ(std::system("rm -rf card card.img report && mkdir card"), 0);
+    ExpectOnCards(dir_, {"ramfs"}, [](const std::string& card, Problems& problems) {
+        SaveOnCard(card, problems, false);
+    });
+    ExpectOnCards(dir_, {"ext2"}, [](const std::string& card, Problems& problems) {
+        SaveOnCard(card, problems, true);
+    });
+}
+
+// A sparse old file, 20,000 bytes with data only in its first and last KiB,
+// saved whole by an ordinary user on an ext2 card (which reserves no room)
+// with 12 to 24 KiB free: the holes inside the old length need blocks as
+// much as the bytes past its end, and the file system's own block (the
+// indirect one) holds none of its data. Each save lands whole, or fails as
+// out of room with the file exactly as it was.
+void SaveSparseFiles(const std::string& card, Problems& problems) {
+    const std::string target = card + "/save.dat";
+    const std::string contents = Noise(20000, 21);
+    int saved = 0, refused = 0;
+    for (off_t free = 12 * 1024; free <= 24 * 1024; free += 1024) {
+        const std::string what = std::to_string(free / 1024) + " KiB free";
+        ::unlink(target.c_str());
+        const int file = ::open(target.c_str(), O_WRONLY | O_CREAT, 0666);
+        const std::string first = Noise(1024, 22), last = Noise(1024, 23);
+        const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+        const bool made = file >= 0 && ::pwrite(file, first.data(), first.size(), 0) == 1024 &&
+                          ::pwrite(file, last.data(), last.size(), 20000 - 1024) == 1024 &&
+                          ::fchown(file, OrdinaryUser::kNobody, OrdinaryUser::kNobody) == 0 &&
+                          ::fchmod(file, 0666) == 0 && ::futimens(file, past) == 0;
+        if (file >= 0) ::close(file);
+        struct stat status;
+        if (!made || ::stat(target.c_str(), &status) != 0 || status.st_blocks * 512 >= 8192 ||
+            !LeaveFree(card, free)) {
+            problems.expect(false, what + ": cannot set up");
+            continue;
+        }
+        const FileState before = StateOf(target);
+        const OrdinaryUser user;
+        ReplacementFile save(target);
+        save.write(contents.data(), contents.size());
+        if (save.commit()) {
+            ++saved;
+            problems.expect(ReadText(target) == contents, what + ": saved, but other bytes");
+            continue;
+        }
+        ++refused;
+        problems.expect(save.cause() == "No space left on device", what + ": the cause " + save.cause());
+        problems.expect(save.oldFileAfterFailure() == std::string("it stays as it was"),
+                        what + ": " + save.oldFileAfterFailure());
+        const std::string changes = Changes(before, StateOf(target));
+        problems.expect(changes.empty(), what + ": changed " + changes);
+    }
+    problems.expect(saved > 0 && refused > 0,
+                    "saved " + std::to_string(saved) + " times, refused " + std::to_string(refused) + " times");
+}
+
+TEST_F(InPlaceWrite, ASparseFileIsSavedWholeOrKeptAsItWas) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can mount a card and act as another user";
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ExpectOnCards(dir_, {"ext2"}, SaveSparseFiles);
+}
+
+// An ordinary user saves in place over a file that the user may write, with
+// as much room free on an ext2 card as the new bytes need: the file system's
+// own blocks for them do not fit, and the write past the old end fails. The
+// bytes are cut back; only the file's owner may set back its time and
+// permissions, so the line says "it stays as it was" only there, and what
+// did not stay elsewhere.
+void SaveWhereOnlyTheBytesFit(const std::string& card, Problems& problems) {
+    const std::string target = card + "/save.dat";
+    const struct {
+        const char* what;
+        uid_t owner;
+        mode_t mode;
+        const char* oldFile;
+    } kCases[] = {
+        {"the user's file", OrdinaryUser::kNobody, 04666, "it stays as it was"},
+        {"the superuser's set-user-ID file", 0, 04666, "its bytes stay as they were, its time and permissions do not"},
+        {"the superuser's file", 0, 0666, "its bytes stay as they were, its time does not"},
+    };
+    for (const auto& c : kCases) {
+        ::unlink(target.c_str());
+        OldFile(target, Noise(20000, 24), c.mode);
+        // 300,000 bytes reach past the blocks one indirect block maps: the
+        // file system needs two blocks of its own besides the new data.
+        const std::string contents = Noise(300000, 25);
+        const off_t dataWanted = (300000 + 1023) / 1024 * 1024 - 20000 / 1024 * 1024 - 1024;
+        if (::chown(target.c_str(), c.owner, c.owner) != 0 || ::chmod(target.c_str(), c.mode) != 0 ||
+            !LeaveFree(card, dataWanted)) {
+            problems.expect(false, std::string(c.what) + ": cannot set up");
+            continue;
+        }
+        const FileState before = StateOf(target);
+        const OrdinaryUser user;
+        ReplacementFile save(target);
+        save.write(contents.data(), contents.size());
+        problems.expect(!save.commit(), std::string(c.what) + ": the save succeeded");
+        problems.expect(save.cause() == "No space left on device", std::string(c.what) + ": the cause " + save.cause());
+        problems.expect(save.oldFileAfterFailure() == std::string(c.oldFile),
+                        std::string(c.what) + ": " + save.oldFileAfterFailure());
+        const FileState after = StateOf(target);
+        problems.expect(after.bytes == before.bytes, std::string(c.what) + ": other bytes");
+        problems.expect(save.keptOld() == Changes(before, after).empty(),
+                        std::string(c.what) + ": kept the old file, yet changed " + Changes(before, after));
+    }
+}
+
+TEST_F(InPlaceWrite, AFailedSaveSaysWhatOfTheFileDidNotStay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can mount a card and act as another user";
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ExpectOnCards(dir_, {"ext2"}, SaveWhereOnlyTheBytesFit);
+}
+
+// What is no regular file is named so by a save in place, whether it was
+// under the name from the start or took the file's place before the commit,
+// and whatever it is: a FIFO, or a device that cannot be opened. Nothing is
+// written to it, nor waited on.
+TEST_F(InPlaceWrite, WhatIsNoRegularFileIsNamedSoWheneverItIsFound) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can make devices and act as another user";
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    // A character device of a number kept for local use: no driver has it.
+    const dev_t kNoDriver = makedev(60, 7);
+    for (const bool fromTheStart : {true, false}) {
+        for (const mode_t kind : {S_IFIFO, S_IFCHR}) {
+            SCOPED_TRACE(std::string(kind == S_IFIFO ? "a FIFO" : "a device") +
+                         (fromTheStart ? " from the start" : " put there before the commit"));
+            ASSERT_EQ(std::system("rm -rf folder && mkdir folder"), 0);
+            const auto make = [&] {
+                ASSERT_EQ(::mknod("folder/save.dat", kind | 0666, kind == S_IFCHR ? kNoDriver : 0), 0);
+                ASSERT_EQ(::chmod("folder/save.dat", 0666), 0);
+            };
+            if (fromTheStart) {
+                make();
+            } else {
+                OldFile("folder/save.dat", "the old copy", 0666);
+            }
+            const std::string contents = Noise(5000, 26);
+            std::optional<ReplacementFile> file;
+            {
+                const OrdinaryUser user;
+                ASSERT_TRUE(user.dropped());
+                file.emplace("folder/save.dat");
+                file->write(contents.data(), contents.size());
+            }
+            if (!fromTheStart) {
+                ASSERT_EQ(::unlink("folder/save.dat"), 0);
+                make();
+            }
+            bool committed;
+            {
+                const OrdinaryUser user;
+                ::alarm(20);
+                committed = file->commit();
+                ::alarm(0);
+            }
+            EXPECT_FALSE(committed);
+            EXPECT_EQ(file->cause(), "not a regular file");
+            EXPECT_STREQ(file->oldFileAfterFailure(), "it stays as it was");
+            struct stat status;
+            ASSERT_EQ(::lstat("folder/save.dat", &status), 0);
+            EXPECT_EQ(status.st_mode & S_IFMT, kind);
+        }
+    }
+}
+
+// ------------------------------------------------ a limit on file sizes
+
+// In a process of its own, whose files may grow to 1 MiB (as under `ulimit
+// -f 1024`), with the signal such a write raises left as the process has
+// it: saves of 1.5 MB beside the old file, and in place (held in a file
+// without a name) by an ordinary user in the superuser's folder. Each fails
+// naming the limit, in one line on standard error; the program goes on.
+[[noreturn]] void SaveOverTheLimit(const std::string& dir, bool inPlace) {
+    const int errors = ::open((dir + "/errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (errors < 0 || ::dup2(errors, STDERR_FILENO) < 0) _exit(kSetUpFailed);
+    rlimit limit{1024 * 1024, 1024 * 1024};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kSetUpFailed);
+    bool saved;
+    {
+        std::optional<OrdinaryUser> user;
+        if (inPlace) user.emplace();
+        const std::string contents = Noise(1500000, 27);
+        WholeFileOutput save((dir + "/folder/save.dat").c_str());
+        save.write(contents.data(), contents.size());
+        saved = save.finish();
+    }
+    WriteText(dir + "/went_on", saved ? "saved" : "went on");
+    _exit(0);
+}
+
+TEST_F(InPlaceWrite, ASaveOverTheLimitOnFileSizesIsNamedAndTheProgramGoesOn) {
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "beside");
+        if (inPlace && ::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as another user";
+        ASSERT_EQ(::chmod(".", 0755), 0);
+        ASSERT_EQ(std::system("rm -rf folder errors went_on && mkdir folder"), 0);
+        OldFile("folder/save.dat", Noise(3000, 28), 0666);
+        const FileState before = StateOf("folder/save.dat");
+        const std::set<std::string> names = Entries("folder");
         const std::string here = dir_;
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) SaveOnCard(here, kind);
+        if (child == 0) SaveOverTheLimit(here, inPlace);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == kNoNamespace || WEXITSTATUS(status) == kNoCard) {
-            GTEST_SKIP() << ReadText("report");
-        }
-        ASSERT_EQ(WEXITSTATUS(status), 0) << ReadText("report");
-        EXPECT_EQ(ReadText("report"), "");
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(ReadText("went_on"), "went on");
+        EXPECT_EQ(ReadText("errors"),
+                  "test_files: " + dir_ + "/folder/save.dat: cannot write it: File too large; it stays as it was\n");
+        EXPECT_EQ(Changes(before, StateOf("folder/save.dat")), "");
+        EXPECT_EQ(Entries("folder"), names);
     }
 }
 

@@ -3,6 +3,7 @@
 // process on the simulated hand-held, headless on the virtual clock, from a
 // scratch folder of its own with a system menu folder under the device root.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,8 +45,9 @@ protected:
         ASSERT_EQ(chmod(menu.c_str(), 0755), 0);
     }
     std::string file(const std::string& name) const { return folder_.file(name); }
-    ProgramRun run(const std::string& arguments) const {
-        const std::string command = "env VO2V_VIDEO=headless VO2V_CLOCK=virtual SDL_AUDIODRIVER=dummy VO2V_TRACE=1 "
+    // Runs the program with the arguments, after the shell commands `before`.
+    ProgramRun run(const std::string& arguments, const std::string& before = "") const {
+        const std::string command = before + "env VO2V_VIDEO=headless VO2V_CLOCK=virtual SDL_AUDIODRIVER=dummy VO2V_TRACE=1 "
                                     "VO2V_ROOT='" +
                                     folder_.file("root") + "' " VO2V_LAUNCH "'" + program() + "' " + arguments + " 2>&1";
         ProgramRun result;
@@ -199,6 +201,29 @@ TEST_F(ProgramStart, MenuProgramFindsThePendingFilesWritten) {
     // the folder the program left it in.
     const std::vector<uint8_t> seen = fixtures::ReadBytes(file("seen"));
     EXPECT_EQ(std::string(seen.begin(), seen.end()), "[S]\r\nk=v\r\n\r\nline\r\nbuffered");
+}
+
+// Under a limit on file sizes, a save that would pass it fails with its
+// cause, named in one line; the old file stays as it was, nothing is left
+// beside it, and the program goes on.
+TEST_F(ProgramStart, ASaveOverTheLimitOnFileSizesIsNamedAndTheProgramGoesOn) {
+    const std::string old(3000, 'o');
+    fixtures::WriteBytes(file("big.src"), std::vector<uint8_t>(1500000, 'n'));
+    fixtures::WriteBytes(file("big.dat"), std::vector<uint8_t>(old.begin(), old.end()));
+    const ProgramRun result = run("copy", "ulimit -f 1024 && ");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("startup_program: big.dat: cannot write it: File too large; it stays as it was\n"
+                                 "body: goes on\n"),
+              std::string::npos)
+        << result.output;
+    const std::vector<uint8_t> kept = fixtures::ReadBytes(file("big.dat"));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), old);
+    DIR* folder = opendir(file(".").c_str());
+    ASSERT_NE(folder, nullptr);
+    while (const dirent* entry = readdir(folder)) {
+        EXPECT_EQ(std::string(entry->d_name).find(".big.dat."), std::string::npos) << "left beside: " << entry->d_name;
+    }
+    closedir(folder);
 }
 
 // The runtime changes into the program's own folder at start-up: a relative

@@ -5,6 +5,7 @@
 //   error   an array index out of range, with the end report switched on
 //   files   INI, data-line and channel output left pending in the folder
 //           "work", then END
+//   copy    "big.src" copied over "big.dat", then END
 //   return  back to the caller, which ends the program
 
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include "core/number_array.h"
 #include "files/bundle_archive.h"
 #include "files/channel_commands.h"
+#include "files/file_commands.h"
 #include "files/ini_file.h"
 #include "files/line_file_cache.h"
 #include "game/main_program.h"
@@ -93,6 +95,10 @@ void MainProgram() {
         PUTDATALINE("data.txt", 1, "line");
         OPENFILE(0, "channel.txt", 0);
         WRITESTRING(0, "buffered");
+        END();
+    } else if (mode == "copy") {
+        COPYFILE("big.src", "big.dat");
+        std::puts("body: goes on");
         END();
     }
     std::puts("body: returns");
