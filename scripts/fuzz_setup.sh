@@ -163,20 +163,24 @@ vo2v_fuzz_folder_state() {
   (cd "$1" && find . -printf '%p %y %m %s %T@\n' | LC_ALL=C sort && find . -type f -exec sha256sum {} + | LC_ALL=C sort)
 }
 
-# vo2v_fuzz_start_folder_check [seconds]: runs the command target by hand
-# from a folder holding README.md and victim.ini, with TMPDIR of its own:
+# vo2v_fuzz_start_folder_check [seconds]: runs the command target from a
+# folder holding README.md and victim.ini, with TMPDIR of its own: by hand
 # over its regression inputs that change an INI file and a line-data file
-# named there by relative paths, over inputs that name files there by an
-# absolute path and up through "..", and fuzzing for that many seconds
-# (default 4). The folder must be left exactly as it was. Then, from another
-# folder, a finding made with an empty -artifact_prefix must land there (the
-# runtime's start takes more than 1 MB at once: an out-of-memory finding
-# under -malloc_limit_mb=1). Non-zero when not.
+# named there by relative paths and over inputs that name files there by an
+# absolute path and up through "..", then fuzzing from the regression inputs
+# for that many seconds (default 4). The folder must be left exactly as it
+# was after each. (The inputs with other folders' names are not fuzzed
+# from: where names are not kept inside the scratch folder, their mutations
+# would write all over the file system.) Then, from another folder, a
+# finding made with an empty -artifact_prefix must land there (the runtime's
+# start takes more than 1 MB at once: an out-of-memory finding under
+# -malloc_limit_mb=1). Non-zero when not.
 vo2v_fuzz_start_folder_check() {
   local seconds=${1:-4} work="$VO2V_FUZZ_DIR/start-folder"
   local run=("$VO2V_FUZZ_DIR/bin/fuzz_commands") start="$work/start" log="$work/log"
   local before name count=0
-  rm -rf "$work" && mkdir -p "$start" "$work/tmp" "$work/inputs" "$work/corpus" "$work/prefix" "$work/empty"
+  rm -rf "$work" && mkdir -p "$start" "$work/tmp" "$work/inputs" "$work/named" "$work/corpus" "$work/prefix" \
+    "$work/empty"
   printf 'keep me\n' >"$start/README.md"
   printf '[x]\r\ny=1\r\n' >"$start/victim.ini"
   cp "$VO2V_TOP"/fuzz/regressions/commands/*written_back* "$work/inputs/"
@@ -185,13 +189,18 @@ vo2v_fuzz_start_folder_check() {
   for name in "$start/absolute.txt" ../../../start/dots.txt; do
     [ ${#name} -lt 256 ] || continue
     count=$((count + 1))
-    { printf '\x49\x0e'; printf "\\x$(printf %02x ${#name})"; printf '%s\x0d\x0c' "$name"; } >"$work/inputs/named_$count"
+    { printf '\x49\x0e'; printf "\\x$(printf %02x ${#name})"; printf '%s\x0d\x0c' "$name"; } >"$work/named/$count"
   done
   before=$(vo2v_fuzz_folder_state "$start")
-  if ! (cd "$start" && TMPDIR="$work/tmp" "${run[@]}" "$work"/inputs/* >"$log" 2>&1) ||
-    [ "$(grep -c '^Executed ' "$log")" != "$(find "$work/inputs" -type f | wc -l)" ]; then
+  if ! (cd "$start" && TMPDIR="$work/tmp" "${run[@]}" "$work"/inputs/* "$work"/named/* >"$log" 2>&1) ||
+    [ "$(grep -c '^Executed ' "$log")" != $((count + $(find "$work/inputs" -type f | wc -l))) ]; then
     echo "FAIL fuzz_commands over its inputs by hand; the end of its output:"
     tail -n 20 "$log"
+    return 1
+  fi
+  if [ "$(vo2v_fuzz_folder_state "$start")" != "$before" ]; then
+    echo "FAIL fuzz_commands run by hand changed the folder it was started in:"
+    diff <(echo "$before") <(vo2v_fuzz_folder_state "$start") | grep -a '^[<>]' | head -n 20
     return 1
   fi
   # shellcheck disable=SC2046 # the target's options are words of their own
@@ -203,8 +212,8 @@ vo2v_fuzz_start_folder_check() {
     return 1
   fi
   if [ "$(vo2v_fuzz_folder_state "$start")" != "$before" ]; then
-    echo "FAIL fuzz_commands changed the folder it was started in:"
-    diff <(echo "$before") <(vo2v_fuzz_folder_state "$start") | grep '^[<>]' | head -n 20
+    echo "FAIL fuzz_commands fuzzing changed the folder it was started in:"
+    diff <(echo "$before") <(vo2v_fuzz_folder_state "$start") | grep -a '^[<>]' | head -n 20
     return 1
   fi
   (cd "$work/prefix" && TMPDIR="$work/tmp" "${run[@]}" -malloc_limit_mb=1 -runs=0 -artifact_prefix= \
