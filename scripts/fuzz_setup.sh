@@ -189,6 +189,7 @@ vo2v_fuzz_start_folder_check() {
   for name in "$start/absolute.txt" ../../../start/dots.txt; do
     [ ${#name} -lt 256 ] || continue
     count=$((count + 1))
+    # shellcheck disable=SC2059 # the name's length byte is given as an escape
     { printf '\x49\x0e'; printf "\\x$(printf %02x ${#name})"; printf '%s\x0d\x0c' "$name"; } >"$work/named/$count"
   done
   before=$(vo2v_fuzz_folder_state "$start")
