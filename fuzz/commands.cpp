@@ -17,12 +17,16 @@
 // for each part, would cost the target most of its inputs a second. How the
 // text commands scale is measured in bench/.
 // What the runtime holds (sprites, files in the scratch folder, 3D models)
-// stays from one input to the next. With VO2V_FUZZ_TRACE set, each command's
-// name goes to the standard error stream as it runs, to read a finding, and
-// so do the runtime's own lines (its warnings about files it cannot read or
-// write, its standard output). Without it those are dropped: a run would
-// print thousands of them, some naming a 70,000-character file. libFuzzer's
-// and the sanitizers' reports go to the standard error stream, which stays.
+// stays from one input to the next; the open file channels are closed, and
+// the changes to the INI file and the line-data file written, at the end of
+// each input. Nothing an input does is written outside the scratch folder:
+// the names of files a command writes or removes are kept inside it.
+// With VO2V_FUZZ_TRACE=1, each command's name goes to the standard error
+// stream as it runs, to read a finding, and so do the runtime's own lines
+// (its warnings about files it cannot read or write, its standard output).
+// Without it (unset, empty or 0) those are dropped: a run would print
+// thousands of them, some naming a 70,000-character file. libFuzzer's and
+// the sanitizers' reports go to the standard error stream, which stays.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -122,6 +126,26 @@ public:
             case 15: return fixed(DynString(number()).cStr());
             default: return texts[b % kRegisterCount];
         }
+    }
+
+    // The name of a file a command writes or removes: a text as above, kept
+    // inside the scratch folder, so that no input reaches another folder:
+    // leading '/' are dropped and every ".." part becomes "__". (Names that
+    // are only read are given as they come.)
+    const DynString& nameInside() {
+        const DynString& name = text();
+        const std::string given = name.cStr();
+        std::string kept;
+        size_t start = given.find_first_not_of('/');
+        while (start != std::string::npos && start < given.size()) {
+            size_t end = given.find('/', start);
+            if (end == std::string::npos) end = given.size();
+            const std::string part = given.substr(start, end - start);
+            kept += part == ".." ? "__" : part;
+            if (end < given.size()) kept += '/';
+            start = end + 1;
+        }
+        return kept == given ? name : fixed(kept);
     }
 
     double& numberRegister() { return numbers[byte() % kRegisterCount]; }
@@ -302,11 +326,11 @@ const std::vector<Command>& Commands() {
             LOADANIMSPRITE(f, s, w, h);
         }},
         {"SAVESCREEN", [](Program& p) {
-            const DynString& f = p.text();
+            const DynString& f = p.nameInside();
             p.numberRegister() = SAVESCREEN(f);
         }},
         {"SAVESPRITE", [](Program& p) {
-            const DynString& f = p.text();
+            const DynString& f = p.nameInside();
             const double s = p.number();
             p.numberRegister() = SAVESPRITE(f, s);
         }},
@@ -418,7 +442,7 @@ const std::vector<Command>& Commands() {
         // Files.
         {"OPENFILE", [](Program& p) {
             const double c = p.number();
-            const DynString& f = p.text();
+            const DynString& f = p.nameInside();
             const double m = p.number();
             p.numberRegister() = OPENFILE(c, f, m);
         }},
@@ -470,16 +494,16 @@ const std::vector<Command>& Commands() {
         }},
         {"COPYFILE", [](Program& p) {
             const DynString& from = p.text();
-            const DynString& to = p.text();
+            const DynString& to = p.nameInside();
             COPYFILE(from, to);
         }},
-        {"DELETEFILE", [](Program& p) { const DynString& f = p.text(); DELETEFILE(f); }},
+        {"DELETEFILE", [](Program& p) { const DynString& f = p.nameInside(); DELETEFILE(f); }},
         {"LISTFILES", [](Program& p) {
             const DynString& pattern = p.text();
             p.numberRegister() = LISTFILES(pattern, p.textArray());
         }},
         {"CURRENTDIR$", [](Program& p) { p.textRegister() = CURRENTDIR_S(); }},
-        {"OPENINI", [](Program& p) { const DynString& f = p.text(); OPENINI(f); }},
+        {"OPENINI", [](Program& p) { const DynString& f = p.nameInside(); OPENINI(f); }},
         {"INIREAD$", [](Program& p) {
             const DynString& section = p.text();
             const DynString& key = p.text();
@@ -497,7 +521,7 @@ const std::vector<Command>& Commands() {
             p.textRegister() = GETDATALINE_S(f, n);
         }},
         {"PUTDATALINE", [](Program& p) {
-            const DynString& f = p.text();
+            const DynString& f = p.nameInside();
             const double n = p.number();
             const DynString& t = p.text();
             PUTDATALINE(f, n, t);
@@ -581,7 +605,7 @@ const std::vector<Command>& Commands() {
             p.numberRegister() = BOXHIT3D(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
         }},
         {"MODELSAVE", [](Program& p) {
-            const DynString& f = p.text();
+            const DynString& f = p.nameInside();
             const double slot = p.number();
             p.numberRegister() = MODELSAVE(f, slot);
         }},
@@ -645,15 +669,24 @@ void QuietRuntime() {
     ::close(nowhere);
 }
 
+// VO2V_FUZZ_TRACE: 1 names each command as it runs, to read a finding, and
+// lets the runtime's own lines through; unset, empty or 0 is off. Read as
+// the process starts, so that any other value ends it before libFuzzer runs
+// an input (an exit then would count as a finding).
+const bool kTrace = [] {
+    const char* value = std::getenv("VO2V_FUZZ_TRACE");
+    if (value == nullptr || value[0] == '\0' || std::strcmp(value, "0") == 0) return false;
+    if (std::strcmp(value, "1") == 0) return true;
+    std::fprintf(stderr, "vo2v: VO2V_FUZZ_TRACE is \"%s\"; it takes 1 or 0\n", value);
+    std::exit(2);
+}();
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // VO2V_FUZZ_TRACE=1 names each command as it runs, to read a finding,
-    // and lets the runtime's own lines through.
     static const bool trace = [] {
-        const bool asked = std::getenv("VO2V_FUZZ_TRACE") != nullptr;
-        if (!asked) QuietRuntime();
-        return asked;
+        if (!kTrace) QuietRuntime();
+        return kTrace;
     }();
     StartHeadlessRuntimeOnce();
     JoinAnsweringHostOnce();
@@ -667,6 +700,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             program.trimTexts();
         }
     });
+    // What the input left open is written while the target is still in the
+    // scratch folder: the channels, the INI file and the line-data file. The
+    // runtime's own exit handlers would write the last two after the target
+    // has gone back to its start folder, under the relative names the input
+    // gave.
     CloseAllChannels();
+    CurrentIniFile.flush();
+    CurrentIniFile.dirty = 0;
+    LineFileCache.select(nullptr);
     return 0;
 }

@@ -1,10 +1,25 @@
 # Shared set-up of scripts/fuzz and scripts/test's fuzz leg: the clang build
 # of the fuzz targets (build-fuzz/), their seeds and how one target is run.
 # Sourced after setup.sh, not run.
+# Settings: VO2V_FUZZ_DIR, the clang build (default build-fuzz/);
+# VO2V_FUZZ_CORPUS, the corpus folders (default $VO2V_FUZZ_DIR/corpus).
+
+if [ "${BASH_SOURCE:-$0}" = "$0" ]; then
+  echo "scripts/fuzz_setup.sh is sourced by scripts/fuzz and scripts/test, not run." >&2
+  echo "To build the fuzz targets without fuzzing: scripts/fuzz build" >&2
+  exit 2
+fi
 
 VO2V_FUZZ_DIR=${VO2V_FUZZ_DIR:-"$VO2V_TOP/build-fuzz"}
 # Where each target keeps what its runs find new, one folder a target.
 VO2V_FUZZ_CORPUS=${VO2V_FUZZ_CORPUS:-"$VO2V_FUZZ_DIR/corpus"}
+
+# Whether $1 is a time a run may take: a whole number of seconds above 0
+# (libFuzzer would read anything else as 0, no limit). At most nine digits,
+# leading zeros aside, so that it fits libFuzzer's number.
+vo2v_fuzz_seconds_valid() {
+  [[ $1 =~ ^0*[1-9][0-9]{0,8}$ ]]
+}
 
 # The targets: one per fuzz/<target>.cpp.
 vo2v_fuzz_targets() {
@@ -140,6 +155,112 @@ vo2v_fuzz_relative_paths_check() {
     return 1
   fi
   echo "ok   fuzz_$target over files and a folder by relative paths, nothing left in TMPDIR"
+}
+
+# vo2v_fuzz_folder_state <folder>: every entry under the folder with its
+# type, mode, size and modification time, and each file's checksum.
+vo2v_fuzz_folder_state() {
+  (cd "$1" && find . -printf '%p %y %m %s %T@\n' | LC_ALL=C sort && find . -type f -exec sha256sum {} + | LC_ALL=C sort)
+}
+
+# vo2v_fuzz_start_folder_check [seconds]: runs the command target from a
+# folder holding README.md and victim.ini, with TMPDIR of its own: by hand
+# over its regression inputs that change an INI file and a line-data file
+# named there by relative paths and over inputs that name files there by an
+# absolute path and up through "..", then fuzzing from the regression inputs
+# for that many seconds (default 4). The folder must be left exactly as it
+# was after each. (The inputs with other folders' names are not fuzzed
+# from: where names are not kept inside the scratch folder, their mutations
+# would write all over the file system.) Then, from another folder, a
+# finding made with an empty -artifact_prefix must land there (the runtime's
+# start takes more than 1 MB at once: an out-of-memory finding under
+# -malloc_limit_mb=1). Non-zero when not.
+vo2v_fuzz_start_folder_check() {
+  local seconds=${1:-4} work="$VO2V_FUZZ_DIR/start-folder"
+  local run=("$VO2V_FUZZ_DIR/bin/fuzz_commands") start="$work/start" log="$work/log"
+  local before name count=0
+  rm -rf "$work" && mkdir -p "$start" "$work/tmp" "$work/inputs" "$work/named" "$work/corpus" "$work/prefix" \
+    "$work/empty"
+  printf 'keep me\n' >"$start/README.md"
+  printf '[x]\r\ny=1\r\n' >"$start/victim.ini"
+  cp "$VO2V_TOP"/fuzz/regressions/commands/*written_back* "$work/inputs/"
+  # PUTDATALINE of line 1 of a file whose name is the input's own bytes; the
+  # scratch folder is $TMPDIR/<process folder>/<scratch>, three levels down.
+  for name in "$start/absolute.txt" ../../../start/dots.txt; do
+    [ ${#name} -lt 256 ] || continue
+    count=$((count + 1))
+    # shellcheck disable=SC2059 # the name's length byte is given as an escape
+    { printf '\x49\x0e'; printf "\\x$(printf %02x ${#name})"; printf '%s\x0d\x0c' "$name"; } >"$work/named/$count"
+  done
+  before=$(vo2v_fuzz_folder_state "$start")
+  if ! (cd "$start" && TMPDIR="$work/tmp" "${run[@]}" "$work"/inputs/* "$work"/named/* >"$log" 2>&1) ||
+    [ "$(grep -c '^Executed ' "$log")" != $((count + $(find "$work/inputs" -type f | wc -l))) ]; then
+    echo "FAIL fuzz_commands over its inputs by hand; the end of its output:"
+    tail -n 20 "$log"
+    return 1
+  fi
+  if [ "$(vo2v_fuzz_folder_state "$start")" != "$before" ]; then
+    echo "FAIL fuzz_commands run by hand changed the folder it was started in:"
+    diff <(echo "$before") <(vo2v_fuzz_folder_state "$start") | grep -a '^[<>]' | head -n 20
+    return 1
+  fi
+  # shellcheck disable=SC2046 # the target's options are words of their own
+  if ! (cd "$start" && TMPDIR="$work/tmp" "${run[@]}" -max_total_time="$seconds" -timeout=25 \
+    -rss_limit_mb=2560 -malloc_limit_mb=1024 $(vo2v_fuzz_target_options commands) \
+    "$work/corpus" "$work/inputs" >"$log" 2>&1); then
+    echo "FAIL fuzz_commands fuzzing from a folder of its own; the end of its output:"
+    tail -n 20 "$log"
+    return 1
+  fi
+  if [ "$(vo2v_fuzz_folder_state "$start")" != "$before" ]; then
+    echo "FAIL fuzz_commands fuzzing changed the folder it was started in:"
+    diff <(echo "$before") <(vo2v_fuzz_folder_state "$start") | grep -a '^[<>]' | head -n 20
+    return 1
+  fi
+  (cd "$work/prefix" && TMPDIR="$work/tmp" "${run[@]}" -malloc_limit_mb=1 -runs=0 -artifact_prefix= \
+    "$work/empty" >"$log" 2>&1)
+  if ! compgen -G "$work/prefix/oom-*" >/dev/null; then
+    echo "FAIL fuzz_commands with -artifact_prefix= left no finding in the folder it was started in; the end of its output:"
+    tail -n 20 "$log"
+    return 1
+  fi
+  echo "ok   fuzz_commands leaves the folder it was started in as it was; -artifact_prefix= puts a finding there"
+}
+
+# vo2v_fuzz_settings_check: VO2V_FUZZ_TRACE=1 names the command target's
+# commands, unset, empty and 0 do not, and another value ends the target at
+# once with exit code 2; scripts/fuzz refuses a time that is not a whole
+# number above 0 with exit code 2 before it builds anything. Non-zero when not.
+vo2v_fuzz_settings_check() {
+  local work="$VO2V_FUZZ_DIR/settings" run=("$VO2V_FUZZ_DIR/bin/fuzz_commands") value lines status
+  local input="$VO2V_TOP/fuzz/regressions/commands/ini_written_back_at_exit_under_its_relative_name"
+  rm -rf "$work" && mkdir -p "$work/tmp"
+  for value in 1 0 "" unset; do
+    if [ "$value" = unset ]; then
+      lines=$(cd "$work" && env -u VO2V_FUZZ_TRACE TMPDIR="$work/tmp" "${run[@]}" "$input" 2>&1 | grep -c '^OPENINI$')
+    else
+      lines=$(cd "$work" && VO2V_FUZZ_TRACE=$value TMPDIR="$work/tmp" "${run[@]}" "$input" 2>&1 | grep -c '^OPENINI$')
+    fi
+    if { [ "$value" = 1 ] && [ "$lines" = 0 ]; } || { [ "$value" != 1 ] && [ "$lines" != 0 ]; }; then
+      echo "FAIL fuzz_commands with VO2V_FUZZ_TRACE $value traced $lines commands"
+      return 1
+    fi
+  done
+  status=0
+  (cd "$work" && VO2V_FUZZ_TRACE=yes TMPDIR="$work/tmp" "${run[@]}" "$input" >"$work/log" 2>&1) || status=$?
+  if [ "$status" != 2 ] || ! grep -q '^vo2v: VO2V_FUZZ_TRACE is "yes"' "$work/log"; then
+    echo "FAIL fuzz_commands with VO2V_FUZZ_TRACE=yes ended with $status; its output:"
+    tail -n 5 "$work/log"
+    return 1
+  fi
+  status=0
+  VO2V_FUZZ_DIR="$work/none" timeout 60 "$VO2V_TOP/scripts/fuzz" png x >"$work/log" 2>&1 || status=$?
+  if [ "$status" != 2 ] || ! grep -q '^usage: ' "$work/log" || [ -e "$work/none" ]; then
+    echo "FAIL scripts/fuzz png x ended with $status; its output:"
+    tail -n 5 "$work/log"
+    return 1
+  fi
+  echo "ok   VO2V_FUZZ_TRACE is 1 or 0 (empty and unset are 0); scripts/fuzz png x is refused"
 }
 
 # vo2v_fuzz_all <seconds> <parallel runs> [libFuzzer options...]: runs every

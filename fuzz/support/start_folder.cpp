@@ -7,8 +7,9 @@
 //   here and the target goes back to the start folder after it;
 // - before libFuzzer reads its options, a relative -artifact_prefix or
 //   -exact_artifact_path is taken from the start folder, and where no
-//   -artifact_prefix is given the findings go to the start folder, as
-//   libFuzzer's default has it.
+//   -artifact_prefix is given, or an empty one (libFuzzer's "the current
+//   folder"), the findings go to the start folder, as libFuzzer's default
+//   has it.
 // Linked into each target as an object of its own.
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,12 +34,13 @@ std::string StartFolderPath() {
 }
 
 // `argument` as given, or with its value taken from the start folder when it
-// is the option `name` with a relative path.
-std::string WithAbsolutePath(const std::string& argument, const std::string& name) {
+// is the option `name` with a relative path (or, where `emptyIsHere`, with
+// an empty one).
+std::string WithAbsolutePath(const std::string& argument, const std::string& name, bool emptyIsHere) {
     const std::string option = "-" + name + "=";
     if (argument.compare(0, option.size(), option) != 0) return argument;
     const std::string value = argument.substr(option.size());
-    if (value.empty() || value[0] == '/') return argument;
+    if ((value.empty() && !emptyIsHere) || (!value.empty() && value[0] == '/')) return argument;
     return option + StartFolderPath() + "/" + value;
 }
 
@@ -61,7 +63,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         std::string argument = (*argv)[i];
         if (i > 0) {
             prefixGiven = prefixGiven || argument.compare(0, 17, "-artifact_prefix=") == 0;
-            argument = WithAbsolutePath(WithAbsolutePath(argument, "artifact_prefix"), "exact_artifact_path");
+            // An empty exact path is libFuzzer's "none given": it stays.
+            argument = WithAbsolutePath(WithAbsolutePath(argument, "artifact_prefix", true), "exact_artifact_path", false);
         }
         arguments.push_back(strdup(argument.c_str()));
     }
