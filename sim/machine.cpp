@@ -64,6 +64,19 @@ Machine::Machine()
       launchFolder_(CurrentFolder()) {
     if (CurrentSettings().video == VideoMode::Window)
         window_ = std::make_unique<HostWindow>(CurrentSettings().scale);
+    // Headless without a script, a run shows nothing and takes no input, and
+    // would look hung to a user who did not ask for it: said once, when it
+    // is known that no window shows the run (here, or at the first frame).
+    withoutInputUntold_ = !script_ && !CurrentSettings().headlessAskedFor;
+    if (!window_) TellOfARunWithoutInput();
+}
+
+void Machine::TellOfARunWithoutInput() {
+    if (!withoutInputUntold_) return;
+    withoutInputUntold_ = false;
+    std::fprintf(stderr,
+                 "vo2v: headless without an input script, the run shows nothing and takes no input "
+                 "(VO2V_INPUT names a script to drive it); Ctrl-C stops it\n");
 }
 
 Machine& Machine::Instance() {
@@ -79,6 +92,10 @@ uint64_t Machine::AfterPoll(uint64_t now) {
     if (!clock_.OnMainThread()) return now;
     if (display_.Update(now, registers_.DisplayAddress()) && window_) {
         window_->Present(display_.ShownFrame());
+        // The first frame opens the window or finds that none can be opened;
+        // a window the program closes later is no run without input.
+        if (window_->Failed()) TellOfARunWithoutInput();
+        withoutInputUntold_ = false;
         PumpHostInput();
     }
     if (script_) RunDueCommands(now);

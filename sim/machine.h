@@ -57,6 +57,8 @@ private:
     uint64_t AfterPoll(uint64_t now);
     Machine();
     void RunDueCommands(uint64_t now);
+    // Says once that the run is headless with nothing to drive it.
+    void TellOfARunWithoutInput();
 
     DeviceClock clock_;
     DeviceFiles files_;
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<InputScript> script_;  // null when host input drives the run
     std::string scriptName_;  // VO2V_INPUT until its end without exit is told
     std::string launchFolder_;
+    bool withoutInputUntold_ = false;  // headless without a script is yet to be said
 };
 
 }  // namespace sim

@@ -96,4 +96,26 @@ TEST(SettingsRun, NoDesktopDisplayRunsHeadlessWithAMessage) {
     RunCases(cases, std::size(cases));
 }
 
+// Headless without a script, a run shows nothing and takes no input: unless
+// headless was asked for, one line says so, names the setting that gives it
+// a script and how to stop it, where the run would otherwise look hung.
+TEST(SettingsRun, AHeadlessRunNobodyAskedForWithoutAScriptSaysSoOnce) {
+    const std::string told =
+        "vo2v: headless without an input script, the run shows nothing and takes no input "
+        "(VO2V_INPUT names a script to drive it); Ctrl-C stops it\n";
+    const std::string noWindow = "vo2v: no window (DISPLAY is not set); running headless\n";
+    const Case cases[] = {
+        {"-u VO2V_VIDEO", 0, told.c_str()},
+        {"-u VO2V_VIDEO VO2V_CLOCK=virtual", 0, told.c_str()},
+        {"VO2V_VIDEO=", 0, told.c_str()},
+        {"VO2V_VIDEO=window", 0, (noWindow + told).c_str()},
+        // Asked for, or driven by a script, or shown in a window: nothing to say.
+        {"VO2V_VIDEO=headless", 0, ""},
+        {"-u VO2V_VIDEO VO2V_INPUT=ends.input", 0,
+         "vo2v: input script ends.input has no more commands and no exit; the run goes on\n"},
+        {"VO2V_VIDEO=window SDL_VIDEODRIVER=dummy", 0, ""},
+    };
+    RunCases(cases, std::size(cases));
+}
+
 }  // namespace
