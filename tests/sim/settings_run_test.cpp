@@ -103,12 +103,12 @@ TEST(SettingsRun, AHeadlessRunNobodyAskedForWithoutAScriptSaysSoOnce) {
     const std::string told =
         "vo2v: headless without an input script, the run shows nothing and takes no input "
         "(VO2V_INPUT names a script to drive it); Ctrl-C stops it\n";
-    const std::string noWindow = "vo2v: no window (DISPLAY is not set); running headless\n";
+    const std::string noWindowThenTold = "vo2v: no window (DISPLAY is not set); running headless\n" + told;
     const Case cases[] = {
         {"-u VO2V_VIDEO", 0, told.c_str()},
         {"-u VO2V_VIDEO VO2V_CLOCK=virtual", 0, told.c_str()},
         {"VO2V_VIDEO=", 0, told.c_str()},
-        {"VO2V_VIDEO=window", 0, (noWindow + told).c_str()},
+        {"VO2V_VIDEO=window", 0, noWindowThenTold.c_str()},
         // Asked for, or driven by a script, or shown in a window: nothing to say.
         {"VO2V_VIDEO=headless", 0, ""},
         {"-u VO2V_VIDEO VO2V_INPUT=ends.input", 0,
