@@ -116,6 +116,11 @@ TEST(SettingsRun, AHeadlessRunNobodyAskedForWithoutAScriptSaysSoOnce) {
         {"VO2V_VIDEO=window SDL_VIDEODRIVER=dummy", 0, ""},
     };
     RunCases(cases, std::size(cases));
+    // A program that never reads the buttons or the pen (a tool, a
+    // benchmark) waits for no input: nothing to say.
+    const ProbeRun handOver = RunProbe("-u DISPLAY -u SDL_VIDEODRIVER -u VO2V_VIDEO", "exec /bin/true", "", true);
+    EXPECT_EQ(handOver.exitCode, 0);
+    EXPECT_EQ(handOver.errors, "");
 }
 
 }  // namespace
