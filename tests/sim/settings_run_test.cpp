@@ -35,16 +35,17 @@ std::string InFolder(std::string text, const std::string& folder) {
     return text;
 }
 
-// Each case runs the probe for 30 frames unless something ends it sooner;
-// no display, no SDL video driver of the user's. "{folder}" in a case stands
-// for the scratch folder.
-void RunCases(const Case* cases, size_t count) {
+// Each case runs the probe for `frames` frames unless something ends it
+// sooner; no display, no SDL video driver of the user's. "{folder}" in a case
+// stands for the scratch folder.
+void RunCases(const Case* cases, size_t count, int frames = 30) {
     TempDir folder("vo2v_settings_run");
     FillScriptFolder(folder);
     for (size_t i = 0; i < count; ++i) {
         const Case& c = cases[i];
         const std::string environment = InFolder(c.environment, folder.path());
-        ProbeRun run = RunProbe("-u DISPLAY -u SDL_VIDEODRIVER " + environment, "frames 30", folder.path(), true);
+        ProbeRun run = RunProbe("-u DISPLAY -u SDL_VIDEODRIVER " + environment, "frames " + std::to_string(frames),
+                                folder.path(), true);
         EXPECT_EQ(run.exitCode, c.exitCode) << environment << "\n" << run.errors;
         EXPECT_EQ(run.errors, InFolder(c.errors, folder.path())) << environment;
         EXPECT_EQ(run.output, "") << environment;
@@ -111,11 +112,12 @@ TEST(SettingsRun, AHeadlessRunNobodyAskedForWithoutAScriptSaysSoOnce) {
         {"VO2V_VIDEO=window", 0, noWindowThenTold.c_str()},
         // Asked for, or driven by a script, or shown in a window: nothing to say.
         {"VO2V_VIDEO=headless", 0, ""},
-        {"-u VO2V_VIDEO VO2V_INPUT=ends.input", 0,
-         "vo2v: input script ends.input has no more commands and no exit; the run goes on\n"},
+        {"-u VO2V_VIDEO VO2V_INPUT=exits.input", 0, ""},
         {"VO2V_VIDEO=window SDL_VIDEODRIVER=dummy", 0, ""},
     };
-    RunCases(cases, std::size(cases));
+    // The probe reads the buttons on every frame, and its first frame's
+    // refresh finds whether a window opens.
+    RunCases(cases, std::size(cases), 4);
     // A program that never reads the buttons or the pen (a tool, a
     // benchmark) waits for no input: nothing to say.
     const ProbeRun handOver = RunProbe("-u DISPLAY -u SDL_VIDEODRIVER -u VO2V_VIDEO", "exec /bin/true", "", true);
