@@ -16,8 +16,9 @@ vo2v_install_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
       DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
   else
+    # A fresh machine's package lists may be empty: they are fetched first.
     echo "Missing Debian packages. Run this once, then try again:"
-    echo "  sudo apt-get install -y ${missing[*]}"
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}"
     exit 1
   fi
 }

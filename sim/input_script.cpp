@@ -71,7 +71,11 @@ bool ParseLine(const std::string& line, ScriptCommand* command, std::string* err
         command->kind = Is(name, "exit") ? ScriptCommand::Kind::Exit : ScriptCommand::Kind::Untouch;
         return true;
     }
-    if (Is(name, "capture") && args.size() == 1) {
+    if (Is(name, "capture")) {
+        if (args.size() != 1) {
+            *error = "capture takes a file name: capture FILE";
+            return false;
+        }
         command->kind = ScriptCommand::Kind::Capture;
         command->path = args[0];
         return true;

@@ -65,6 +65,10 @@ Machine::Machine()
       launchFolder_(CurrentFolder()) {
     if (CurrentSettings().video == VideoMode::Window)
         window_ = std::make_unique<HostWindow>(CurrentSettings().scale);
+    // Headless without a script, a program that waits for input waits for
+    // ever, showing nothing: to a user who did not ask for that it would look
+    // hung (see OnInputRead).
+    withoutInputUntold_ = !script_ && !CurrentSettings().headlessAskedFor;
 }
 
 Machine& Machine::Instance() {
@@ -80,6 +84,9 @@ uint64_t Machine::AfterPoll(uint64_t now) {
     if (!clock_.OnMainThread()) return now;
     if (display_.Update(now, registers_.DisplayAddress()) && window_) {
         window_->Present(display_.ShownFrame());
+        // The first frame opens the window or finds that none can be opened;
+        // a window the program closes later leaves no one waiting on input.
+        if (!window_->Failed()) withoutInputUntold_ = false;
         PumpHostInput();
     }
     if (script_) RunDueCommands(now);
@@ -96,10 +103,21 @@ void Machine::PumpHostInput() {
         window_->PumpEvents(script_ ? nullptr : &buttons_, script_ ? nullptr : &touch_);
 }
 
+void Machine::OnInputRead() {
+    PumpHostInput();
+    if (withoutInputUntold_ && (!window_ || window_->Failed()) && clock_.OnMainThread()) {
+        withoutInputUntold_ = false;
+        std::fprintf(stderr,
+                     "vo2v: headless without an input script, the run shows nothing and takes no input "
+                     "(VO2V_INPUT names a script to drive it); Ctrl-C stops it\n");
+    }
+}
+
 void Machine::RunScript(const InputScript& script) {
     script_ = std::make_unique<InputScript>(script);
     script_->SetStart(clock_.Peek());
     scriptName_.clear();
+    withoutInputUntold_ = false;
 }
 
 bool Machine::CaptureShownFrame(const std::string& path) {

@@ -43,8 +43,13 @@ public:
     // A sleep of the program.
     void Sleep(uint64_t micros);
     // Lets the host window's keyboard and mouse reach the devices (called
-    // from button and touch reads; rate-limited by the window).
+    // on each frame and from button and touch reads; rate-limited by the
+    // window).
     void PumpHostInput();
+    // A read of the buttons or the pen: host input first; headless without a
+    // script, where nothing can ever come, said once (unless headless was
+    // asked for).
+    void OnInputRead();
 
     // Replaces the input script; its times count from the current device time.
     void RunScript(const InputScript& script);
@@ -70,6 +75,7 @@ private:
     std::unique_ptr<InputScript> script_;  // null when host input drives the run
     std::string scriptName_;  // VO2V_INPUT until its end without exit is told
     std::string launchFolder_;
+    bool withoutInputUntold_ = false;  // a read that no input can reach is yet to be said
 };
 
 }  // namespace sim

@@ -56,11 +56,11 @@ ssize_t ReadDevice(int fd, void* buffer, size_t count) {
     Machine& m = Machine::Instance();
     switch (m.Files().Kind(fd)) {
         case sim::Device::Gpio:
-            m.PumpHostInput();
+            m.OnInputRead();
             m.Poll();
             return m.Buttons().Read(buffer, count);
         case sim::Device::Touch: {
-            m.PumpHostInput();
+            m.OnInputRead();
             uint64_t now = m.Poll();
             return m.Touch().Read(buffer, count, m.Clock().WallMicros(now),
                                   m.Calibration().Current());

@@ -96,6 +96,7 @@ Settings ReadSettings(const char* (*lookup)(const char*), const std::string& exe
     s.video = read.Either("VO2V_VIDEO", "window", "headless", displayAvailable)
                   ? VideoMode::Window
                   : VideoMode::Headless;
+    s.headlessAskedFor = read.Value("VO2V_VIDEO") != nullptr && s.video == VideoMode::Headless;
     s.scale = read.Number("VO2V_SCALE", kMinScale, kMaxScale, s.scale);
     if (const char* input = read.Value("VO2V_INPUT")) s.inputScript = input;
     s.clock = read.Either("VO2V_CLOCK", "real", "virtual", s.inputScript.empty())

@@ -11,6 +11,7 @@ enum class ClockMode { Real, Virtual };
 
 struct Settings {
     VideoMode video = VideoMode::Headless;
+    bool headlessAskedFor = false;  // VO2V_VIDEO=headless, not just no display
     int scale = 3;
     ClockMode clock = ClockMode::Real;
     std::string inputScript;  // empty: the keyboard and mouse drive the devices

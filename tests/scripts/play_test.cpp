@@ -13,14 +13,10 @@
 #include <string>
 
 #include "tests/scripts/output_of.h"
+#include "tests/scripts/stand_in_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-void WriteProgram(const std::string& path, const std::string& text) {
-    std::ofstream(path) << "#!/bin/sh\n" << text;
-    ASSERT_EQ(chmod(path.c_str(), 0755), 0) << path;
-}
 
 std::string Contents(const std::string& path) {
     std::ifstream in(path);
@@ -29,8 +25,10 @@ std::string Contents(const std::string& path) {
     return text.str();
 }
 
-TEST(Play, BuildsTheGameTargetAndTakesARelativeRootFromTheFolderItWasStartedIn) {
-    TempDir folder("vo2v_play");
+// The stand-in repository `top` in the folder, with scripts/play, its tools
+// (cmake and dpkg-query, on the PATH from `tools`) and the game `game` runs;
+// the folder `start` to start scripts/play in.
+void MakeStandInRepository(const TempDir& folder, const std::string& game) {
     const std::string top = folder / "top", tools = folder / "tools", start = folder / "start";
     ASSERT_EQ(std::system(("mkdir -p '" + top + "/scripts' '" + top + "/build/bin' '" + tools + "' '" + start +
                            "' && cp '" VO2V_SOURCE_DIR "/scripts/play' '" VO2V_SOURCE_DIR
@@ -40,7 +38,13 @@ TEST(Play, BuildsTheGameTargetAndTakesARelativeRootFromTheFolderItWasStartedIn) 
     std::ofstream(top + "/scripts/deps.txt") << "a-package\n";
     WriteProgram(tools + "/dpkg-query", "printf 'install ok installed'\n");
     WriteProgram(tools + "/cmake", "echo \"$*\" >> '" + folder.path() + "/cmake.log'\n");
-    WriteProgram(top + "/build/bin/vo2v7k", "echo \"game: root=$VO2V_ROOT in $PWD\"\n");
+    WriteProgram(top + "/build/bin/vo2v7k", game);
+}
+
+TEST(Play, BuildsTheGameTargetAndTakesARelativeRootFromTheFolderItWasStartedIn) {
+    TempDir folder("vo2v_play");
+    const std::string top = folder / "top", tools = folder / "tools", start = folder / "start";
+    MakeStandInRepository(folder, "echo \"game: root=$VO2V_ROOT in $PWD\"\n");
 
     struct Case {
         const char* environment;  // for env(1)
@@ -68,6 +72,26 @@ TEST(Play, BuildsTheGameTargetAndTakesARelativeRootFromTheFolderItWasStartedIn) 
                   "-S " + top + " -B build\n--build build -j 2 --target game_and_data\n")
             << c.environment;
     }
+}
+
+// Without a display, the player's own input script plays headless in place of
+// the demo: a relative one from the folder scripts/play was started in, its
+// captures there. The game is the simulated hand-held's probe, which runs
+// frames until its script ends it.
+TEST(Play, WithoutADisplayThePlayersScriptPlaysFromTheFolderItWasStartedIn) {
+    TempDir folder("vo2v_play");
+    const std::string top = folder / "top", tools = folder / "tools", start = folder / "start";
+    MakeStandInRepository(folder, "exec " VO2V_LAUNCH "'" VO2V_BIN_DIR "/sim_script_probe'\n");
+    std::ofstream(start + "/rel.input") << "100 capture shot.png\n200 exit\n";
+
+    const std::string command = "cd '" + start + "' && env -u SDL_VIDEODRIVER -u DISPLAY -u VO2V_VIDEO PATH='" +
+                                tools + "':\"$PATH\" VO2V_JOBS=2 VO2V_INPUT=rel.input '" + top +
+                                "/scripts/play' 2>&1; echo \"exit $?\"";
+    EXPECT_EQ(OutputOf(command), "No display: playing the input script rel.input headless; relative captures go to " +
+                                     start + "\n\nexit 0\n");
+    struct stat capture;
+    EXPECT_EQ(stat((start + "/shot.png").c_str(), &capture), 0) << "no capture in " << start;
+    EXPECT_NE(stat((top + "/build/demo").c_str(), &capture), 0) << "the demo's folder was made";
 }
 
 // What the build folder's make would run to build the game target from

@@ -208,6 +208,27 @@ TEST(InputScript, RejectsBadLines) {
     EXPECT_TRUE(script.Finished());
 }
 
+// A known command given the wrong words says what it takes; only a word
+// that is no command is a bad command.
+TEST(InputScript, NamesWhatACommandTakes) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"100 touch 5", "line 1: touch takes a screen pixel: touch X Y"},
+        {"0 hold\n100 capture", "line 2: capture takes a file name: capture FILE"},
+        {"100 CAPTURE  # the frame", "line 1: capture takes a file name: capture FILE"},
+        {"100 capture a b.png", "line 1: capture takes a file name: capture FILE"},
+        {"100 press B", "line 1: bad command: press"},
+    };
+    for (const auto& c : cases) {
+        sim::InputScript script;
+        std::string error;
+        EXPECT_FALSE(sim::InputScript::Parse(c.text, &script, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
 TEST(HostKeyboard, ArrowsGiveOneStickBit) {
     struct Case {
         std::vector<SDLKey> keys;

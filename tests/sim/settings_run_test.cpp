@@ -35,16 +35,17 @@ std::string InFolder(std::string text, const std::string& folder) {
     return text;
 }
 
-// Each case runs the probe for 30 frames unless something ends it sooner;
-// no display, no SDL video driver of the user's. "{folder}" in a case stands
-// for the scratch folder.
-void RunCases(const Case* cases, size_t count) {
+// Each case runs the probe for `frames` frames unless something ends it
+// sooner; no display, no SDL video driver of the user's. "{folder}" in a case
+// stands for the scratch folder.
+void RunCases(const Case* cases, size_t count, int frames = 30) {
     TempDir folder("vo2v_settings_run");
     FillScriptFolder(folder);
     for (size_t i = 0; i < count; ++i) {
         const Case& c = cases[i];
         const std::string environment = InFolder(c.environment, folder.path());
-        ProbeRun run = RunProbe("-u DISPLAY -u SDL_VIDEODRIVER " + environment, "frames 30", folder.path(), true);
+        ProbeRun run = RunProbe("-u DISPLAY -u SDL_VIDEODRIVER " + environment, "frames " + std::to_string(frames),
+                                folder.path(), true);
         EXPECT_EQ(run.exitCode, c.exitCode) << environment << "\n" << run.errors;
         EXPECT_EQ(run.errors, InFolder(c.errors, folder.path())) << environment;
         EXPECT_EQ(run.output, "") << environment;
@@ -94,6 +95,34 @@ TEST(SettingsRun, NoDesktopDisplayRunsHeadlessWithAMessage) {
         {"VO2V_VIDEO=window SDL_VIDEODRIVER=dummy VO2V_INPUT=exits.input", 0, ""},
     };
     RunCases(cases, std::size(cases));
+}
+
+// Headless without a script, a run shows nothing and takes no input: unless
+// headless was asked for, one line says so, names the setting that gives it
+// a script and how to stop it, where the run would otherwise look hung.
+TEST(SettingsRun, AHeadlessRunNobodyAskedForWithoutAScriptSaysSoOnce) {
+    const std::string told =
+        "vo2v: headless without an input script, the run shows nothing and takes no input "
+        "(VO2V_INPUT names a script to drive it); Ctrl-C stops it\n";
+    const std::string noWindowThenTold = "vo2v: no window (DISPLAY is not set); running headless\n" + told;
+    const Case cases[] = {
+        {"-u VO2V_VIDEO", 0, told.c_str()},
+        {"-u VO2V_VIDEO VO2V_CLOCK=virtual", 0, told.c_str()},
+        {"VO2V_VIDEO=", 0, told.c_str()},
+        {"VO2V_VIDEO=window", 0, noWindowThenTold.c_str()},
+        // Asked for, or driven by a script, or shown in a window: nothing to say.
+        {"VO2V_VIDEO=headless", 0, ""},
+        {"-u VO2V_VIDEO VO2V_INPUT=exits.input", 0, ""},
+        {"VO2V_VIDEO=window SDL_VIDEODRIVER=dummy", 0, ""},
+    };
+    // The probe reads the buttons on every frame, and its first frame's
+    // refresh finds whether a window opens.
+    RunCases(cases, std::size(cases), 4);
+    // A program that never reads the buttons or the pen (a tool, a
+    // benchmark) waits for no input: nothing to say.
+    const ProbeRun handOver = RunProbe("-u DISPLAY -u SDL_VIDEODRIVER -u VO2V_VIDEO", "exec /bin/true", "", true);
+    EXPECT_EQ(handOver.exitCode, 0);
+    EXPECT_EQ(handOver.errors, "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct BrokenLevel {
   std::vector<Edit> edits;  // applied to level 1's map
   const char* expected;
 };
+
+// By its name: GoogleTest would otherwise print the struct's bytes, pointers
+// among them, into the test's listed name, which then changes from build to build.
+void PrintTo(const BrokenLevel& level, std::ostream* out) { *out << level.name; }
 
 class BrokenLevelTest : public testing::TestWithParam<BrokenLevel> {};
 
