@@ -67,8 +67,13 @@ bool ParseLine(const std::string& line, ScriptCommand* command, std::string* err
         command->y = static_cast<int>(y);
         return true;
     }
-    if ((Is(name, "untouch") || Is(name, "exit")) && args.empty()) {
-        command->kind = Is(name, "exit") ? ScriptCommand::Kind::Exit : ScriptCommand::Kind::Untouch;
+    if (Is(name, "untouch") || Is(name, "exit")) {
+        const bool exit = Is(name, "exit");
+        if (!args.empty()) {
+            *error = exit ? "exit takes nothing: exit" : "untouch takes nothing: untouch";
+            return false;
+        }
+        command->kind = exit ? ScriptCommand::Kind::Exit : ScriptCommand::Kind::Untouch;
         return true;
     }
     if (Is(name, "capture")) {

@@ -219,6 +219,8 @@ TEST(InputScript, NamesWhatACommandTakes) {
         {"0 hold\n100 capture", "line 2: capture takes a file name: capture FILE"},
         {"100 CAPTURE  # the frame", "line 1: capture takes a file name: capture FILE"},
         {"100 capture a b.png", "line 1: capture takes a file name: capture FILE"},
+        {"100 untouch 5", "line 1: untouch takes nothing: untouch"},
+        {"100 EXIT now", "line 1: exit takes nothing: exit"},
         {"100 press B", "line 1: bad command: press"},
     };
     for (const auto& c : cases) {
