@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "sim/process_temp_folders.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/temp_dir.h"
 #include "tests/temp_folders/folder_entries.h"
 #include "tests/temp_folders/holder_run.h"
@@ -104,6 +105,28 @@ TEST(ProcessTempFolders, RemovalOpensUpLockedFoldersAndLeavesWhatLinksPointAt) {
     EXPECT_TRUE(RemoveFolder(folder));
     EXPECT_FALSE(Exists(folder));
     EXPECT_TRUE(Exists(kept));
+}
+
+// An ordinary user removes folders of its own that it may not enter, list
+// or write: each is opened up first, through a descriptor of the folder.
+TEST(ProcessTempFolders, AnOrdinaryUserRemovesItsOwnShutFolders) {
+    const TempDir shared("shared");
+    ASSERT_EQ(chmod(shared.path().c_str(), 0777), 0);
+    const std::string mine = shared / "mine";
+    const OrdinaryUser user;
+    if (!user.dropped()) GTEST_SKIP() << "run by the superuser, who may enter any folder";
+    ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+    for (const mode_t mode : {0000, 0100, 0300, 0500}) {
+        const std::string folder = mine + "/mode" + std::to_string(mode);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((folder + "/inner").c_str(), 0700), 0);
+        ASSERT_EQ(close(open((folder + "/inner/file").c_str(), O_WRONLY | O_CREAT, 0600)), 0);
+        ASSERT_EQ(chmod((folder + "/inner").c_str(), mode), 0);
+        ASSERT_EQ(chmod(folder.c_str(), mode), 0);
+    }
+    ASSERT_EQ(chmod(mine.c_str(), 0500), 0);
+    EXPECT_TRUE(RemoveFolder(mine));
+    EXPECT_FALSE(Exists(mine));
 }
 
 // A process folder whose lock is no regular file, as the same user may make
