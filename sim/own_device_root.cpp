@@ -4,22 +4,44 @@
 // reads the settings: CTest runs each test in a process of its own and many
 // at once, the fuzz targets run side by side, and in one shared root one
 // process's unpacked archive entries or card files would meet another's.
-// The programs a test starts inherit it. It goes with the process's folder.
+// It goes with the process's folder.
+//
+// A root made here is also named in VO2V_AUTOMATIC_ROOT, so that the
+// programs the process starts can tell it from one the user gave. A test
+// program's children keep it: the test waits for them, and a death test or
+// a card program must see the files the test put there. A fuzz target
+// (compiled with VO2V_DEVICE_ROOT_OF_EACH_PROCESS) makes one of its own
+// instead: libFuzzer's -jobs and -fork workers run side by side and may
+// outlive the process that started them, whose folder, root and all, is
+// swept once it is gone. A root the user gives is kept by every process.
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "sim/process_temp_folders.h"
 
 namespace {
 
+const char kAutomaticRoot[] = "VO2V_AUTOMATIC_ROOT";
+
+#ifdef VO2V_DEVICE_ROOT_OF_EACH_PROCESS
+const bool kKeepsInheritedRoot = false;
+#else
+const bool kKeepsInheritedRoot = true;
+#endif
+
 const bool kOwnDeviceRoot = [] {
-    // A root already given is kept: a test's own, or the one of the test
-    // program that started this one again (a death test does).
     const char* given = std::getenv("VO2V_ROOT");
-    if (given != nullptr && given[0] != '\0') return false;
+    if (given != nullptr && given[0] != '\0') {
+        const char* automatic = std::getenv(kAutomaticRoot);
+        const bool inherited = automatic != nullptr && std::strcmp(given, automatic) == 0;
+        if (!inherited || kKeepsInheritedRoot) return false;
+    }
     const std::string root = MakeTempFolder("root");
-    if (root.empty()) return false;  // then the shared default stands
+    if (root.empty()) EndForUnusableTempFiles(errno);
     setenv("VO2V_ROOT", root.c_str(), 1);
+    setenv(kAutomaticRoot, root.c_str(), 1);
     return true;
 }();
 

@@ -9,7 +9,12 @@
 // take, those of processes that are gone; a folder whose lock is held, a
 // live process's, is never touched. Many processes may run side by side
 // (CTest's parallel runs, several suites of the same user): none waits for
-// another, and only the user's own folders are looked at.
+// another, and only the user's own folders are looked at. A folder whose
+// lock is not a regular file is left alone.
+//
+// A process that cannot make its folder (TMPDIR missing, read-only or full)
+// ends as it starts, with a line naming TMPDIR and the cause (exit code 2),
+// before it has made anything anywhere.
 #pragma once
 
 #include <string>
@@ -21,9 +26,18 @@ std::string TempFilesRoot();
 // Removes from `root` the process folders of processes that are gone.
 void SweepEndedProcessFolders(const std::string& root);
 
+// The line that names TMPDIR, its value and `error`, the cause a folder for
+// temporary files could not be made there.
+std::string UnusableTempFilesLine(int error);
+
+// Ends the process with that line on standard error, prefixed "vo2v: ", and
+// exit code 2.
+[[noreturn]] void EndForUnusableTempFiles(int error);
+
 // A process folder made in `root` and locked for the object's life; the
 // folder goes with the object (in the process that made it, not in a child
-// forked from it). Its path is empty when it cannot be made.
+// forked from it). Its path is empty when it cannot be made; `error` then
+// tells why.
 class OwnedProcessFolder {
 public:
     explicit OwnedProcessFolder(const std::string& root);
@@ -32,23 +46,28 @@ public:
     OwnedProcessFolder& operator=(const OwnedProcessFolder&) = delete;
 
     const std::string& path() const { return path_; }
+    int error() const { return error_; }
 
 private:
     std::string path_;
+    int error_ = 0;
     int lock_ = -1;
     int owner_ = 0;
 };
 
 // This process's folder under TempFilesRoot(): made, after a sweep of the
-// ended processes' folders, on first use and removed when the process ends
-// normally. Empty when it cannot be made.
+// ended processes' folders, as the process starts and removed when it ends
+// normally. Never empty: where it cannot be made, the process ends
+// (EndForUnusableTempFiles).
 const std::string& ProcessTempFolder();
 
 // A new empty folder <prefix>_XXXXXX in the process's folder; its path, or
 // an empty string when it cannot be made.
 std::string MakeTempFolder(const std::string& prefix);
 
-// Removes the folder and everything in it (symbolic links are removed, not
-// followed; folders without write or search permission are opened up
-// first); false when something stays.
+// Removes the folder and everything in it; false when something stays.
+// Symbolic links are removed, not followed; folders are opened without
+// following a link, and those without read, write or search permission for
+// their owner are opened up first, through that descriptor: nothing outside
+// the folder changes, whatever another user swaps in it meanwhile.
 bool RemoveFolder(const std::string& path);

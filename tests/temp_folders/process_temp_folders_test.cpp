@@ -2,6 +2,7 @@
 // of its own under TMPDIR; whatever way a process ends, nothing of it is left
 // once the next one has started, and a live process's folder stays.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,55 +10,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "sim/process_temp_folders.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/temp_dir.h"
+#include "tests/temp_folders/folder_entries.h"
+#include "tests/temp_folders/holder_run.h"
 
 namespace {
-
-struct HolderRun {
-    std::string root;  // its device root, as it printed it
-    int status = -1;   // as pclose gives it
-};
-
-// Runs tests/temp_folder_holder with TMPDIR set to `tempFiles`, ending as
-// `ending` says.
-HolderRun RunHolder(const std::string& tempFiles, const std::string& ending) {
-    const std::string command = "env -u VO2V_ROOT TMPDIR='" + tempFiles + "' " VO2V_LAUNCH "'" VO2V_BIN_DIR
-                                "/temp_folder_holder' " +
-                                ending;
-    HolderRun run;
-    FILE* out = popen(command.c_str(), "r");
-    if (out == nullptr) return run;
-    char line[4096];
-    if (std::fgets(line, sizeof line, out) != nullptr) run.root = line;
-    while (std::fgets(line, sizeof line, out) != nullptr) {
-    }
-    run.status = pclose(out);
-    if (!run.root.empty() && run.root.back() == '\n') run.root.pop_back();
-    return run;
-}
-
-bool Exists(const std::string& path) {
-    struct stat status;
-    return lstat(path.c_str(), &status) == 0;
-}
-
-std::set<std::string> Names(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.insert(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
 
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -136,6 +105,116 @@ TEST(ProcessTempFolders, RemovalOpensUpLockedFoldersAndLeavesWhatLinksPointAt) {
     EXPECT_TRUE(RemoveFolder(folder));
     EXPECT_FALSE(Exists(folder));
     EXPECT_TRUE(Exists(kept));
+}
+
+// An ordinary user removes folders of its own that it may not enter, list
+// or write: each is opened up first, through a descriptor of the folder.
+TEST(ProcessTempFolders, AnOrdinaryUserRemovesItsOwnShutFolders) {
+    const TempDir shared("shared");
+    ASSERT_EQ(chmod(shared.path().c_str(), 0777), 0);
+    const std::string mine = shared / "mine";
+    const OrdinaryUser user;
+    if (!user.dropped()) GTEST_SKIP() << "run by the superuser, who may enter any folder";
+    ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+    for (const mode_t mode : {0000, 0100, 0300, 0500}) {
+        const std::string folder = mine + "/mode" + std::to_string(mode);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((folder + "/inner").c_str(), 0700), 0);
+        ASSERT_EQ(close(open((folder + "/inner/file").c_str(), O_WRONLY | O_CREAT, 0600)), 0);
+        ASSERT_EQ(chmod((folder + "/inner").c_str(), mode), 0);
+        ASSERT_EQ(chmod(folder.c_str(), mode), 0);
+    }
+    ASSERT_EQ(chmod(mine.c_str(), 0500), 0);
+    EXPECT_TRUE(RemoveFolder(mine));
+    EXPECT_FALSE(Exists(mine));
+}
+
+// A process folder whose lock is no regular file, as the same user may make
+// one by accident: the sweep neither waits on it nor removes the folder.
+TEST(ProcessTempFolders, AFolderWhoseLockIsNoRegularFileIsLeftAloneWithoutWaiting) {
+    const TempDir tempFiles("tmpdir");
+    const TempDir elsewhere("elsewhere");
+    const std::string regularLock = elsewhere / "owner.lock";
+    ASSERT_EQ(close(open(regularLock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600)), 0);
+    const struct {
+        const char* kind;
+        std::function<int(const std::string&)> make;
+    } kLocks[] = {
+        {"fifo", [](const std::string& path) { return mkfifo(path.c_str(), 0600); }},
+        {"folder", [](const std::string& path) { return mkdir(path.c_str(), 0700); }},
+        {"link", [&](const std::string& path) { return symlink(regularLock.c_str(), path.c_str()); }},
+    };
+    const timeval longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const auto& lock : kLocks) {
+        const std::string folder = tempFiles / (std::string("vo2v_process_1_") + lock.kind);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
+        ASSERT_EQ(lock.make(folder + "/owner.lock"), 0) << lock.kind;
+        ASSERT_EQ(utimes(folder.c_str(), longAgo), 0);
+    }
+    const std::string fifo = tempFiles / "vo2v_process_1_fifo/owner.lock";
+
+    std::promise<void> swept;
+    std::future<void> sweepEnded = swept.get_future();
+    std::thread sweep([&] {
+        SweepEndedProcessFolders(tempFiles.path());
+        swept.set_value();
+    });
+    // A sweep that waits for a writer of the FIFO waits for ever: after a
+    // generous while it is given one, so that the test can end.
+    const bool endedAlone =
+        sweepEnded.wait_for(std::chrono::seconds(30 * VO2V_TIME_SCALE)) == std::future_status::ready;
+    while (sweepEnded.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+    }
+    sweep.join();
+    EXPECT_TRUE(endedAlone) << "the sweep waited on a FIFO";
+    for (const auto& lock : kLocks) {
+        EXPECT_TRUE(Exists(tempFiles / (std::string("vo2v_process_1_") + lock.kind + "/owner.lock"))) << lock.kind;
+    }
+    EXPECT_TRUE(Exists(regularLock));
+}
+
+// A test program or fuzz target whose TMPDIR cannot hold its folder names
+// TMPDIR and the cause in one line and ends with exit code 2 before it makes
+// anything, there or in the folder it was started in.
+TEST(ProcessTempFolders, AProgramWhoseTmpdirCannotHoldItsFolderSaysSoAndMakesNothing) {
+    const TempDir tempFiles("tmpdir");
+    const TempDir start("start");
+    const std::string file = tempFiles / "file";
+    ASSERT_EQ(close(open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600)), 0);
+    const std::string readOnly = tempFiles / "read_only";
+    ASSERT_EQ(mkdir(readOnly.c_str(), 0755), 0);
+    const struct {
+        std::string tmpdir;
+        const char* cause;
+        const char* program;
+        bool mountReadOnly;  // a read-only tmpfs on it, in a mount namespace of the run's own
+    } kCases[] = {
+        {tempFiles / "missing", "No such file or directory", "temp_folder_holder", false},
+        {tempFiles / "missing", "No such file or directory", "temp_folder_worker", false},
+        {file, "Not a directory", "temp_folder_holder", false},
+        {readOnly, "Read-only file system", "temp_folder_holder", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.tmpdir + " for " + c.program);
+        const std::string command =
+            "cd '" + start.path() + "' && " + HolderCommand(c.tmpdir, "exit", "-u VO2V_ROOT", c.program);
+        const std::string mount = "unshare --mount sh -c 'mount -t tmpfs -o ro,size=64k none \"$0\" && eval \"$1\"' '" +
+                                  c.tmpdir + "' ";
+        if (c.mountReadOnly && std::system((mount + "true 2>/dev/null").c_str()) != 0) {
+            std::printf("skipped the read-only TMPDIR: no tmpfs can be mounted in a mount namespace here\n");
+            continue;
+        }
+        const HolderRun run = RunHolderCommand(c.mountReadOnly ? mount + "\"" + command + "\"" : command);
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 2) << run.status;
+        EXPECT_EQ(run.output, "vo2v: TMPDIR is \"" + c.tmpdir +
+                                  "\"; it takes a folder the temporary files can be made in (cannot make one in " +
+                                  c.tmpdir + ": " + c.cause + ")\n");
+        EXPECT_EQ(Names(start.path()), std::set<std::string>{});
+        EXPECT_EQ(Names(tempFiles.path()), (std::set<std::string>{"file", "read_only"}));
+        EXPECT_EQ(Names(readOnly), std::set<std::string>{});
+    }
 }
 
 }  // namespace
