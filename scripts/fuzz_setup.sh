@@ -163,6 +163,17 @@ vo2v_fuzz_folder_state() {
   (cd "$1" && find . -printf '%p %y %m %s %T@\n' | LC_ALL=C sort && find . -type f -exec sha256sum {} + | LC_ALL=C sort)
 }
 
+# vo2v_fuzz_folder_kept <folder> <state before> <what ran>: non-zero, with
+# what changed, where the folder's state is no longer the one before.
+vo2v_fuzz_folder_kept() {
+  local after
+  after=$(vo2v_fuzz_folder_state "$1")
+  [ "$after" = "$2" ] && return 0
+  echo "FAIL $3 changed the folder it was started in:"
+  diff <(echo "$2") <(echo "$after") | grep -a '^[<>]' | head -n 20
+  return 1
+}
+
 # vo2v_fuzz_start_folder_check [seconds]: runs the command target from a
 # folder holding README.md and victim.ini, with TMPDIR of its own: by hand
 # over its regression inputs that change an INI file and a line-data file
@@ -199,11 +210,7 @@ vo2v_fuzz_start_folder_check() {
     tail -n 20 "$log"
     return 1
   fi
-  if [ "$(vo2v_fuzz_folder_state "$start")" != "$before" ]; then
-    echo "FAIL fuzz_commands run by hand changed the folder it was started in:"
-    diff <(echo "$before") <(vo2v_fuzz_folder_state "$start") | grep -a '^[<>]' | head -n 20
-    return 1
-  fi
+  vo2v_fuzz_folder_kept "$start" "$before" "fuzz_commands run by hand" || return 1
   # shellcheck disable=SC2046 # the target's options are words of their own
   if ! (cd "$start" && TMPDIR="$work/tmp" "${run[@]}" -max_total_time="$seconds" -timeout=25 \
     -rss_limit_mb=2560 -malloc_limit_mb=1024 $(vo2v_fuzz_target_options commands) \
@@ -212,11 +219,7 @@ vo2v_fuzz_start_folder_check() {
     tail -n 20 "$log"
     return 1
   fi
-  if [ "$(vo2v_fuzz_folder_state "$start")" != "$before" ]; then
-    echo "FAIL fuzz_commands fuzzing changed the folder it was started in:"
-    diff <(echo "$before") <(vo2v_fuzz_folder_state "$start") | grep -a '^[<>]' | head -n 20
-    return 1
-  fi
+  vo2v_fuzz_folder_kept "$start" "$before" "fuzz_commands fuzzing" || return 1
   (cd "$work/prefix" && TMPDIR="$work/tmp" "${run[@]}" -malloc_limit_mb=1 -runs=0 -artifact_prefix= \
     "$work/empty" >"$log" 2>&1)
   if ! compgen -G "$work/prefix/oom-*" >/dev/null; then
