@@ -10,11 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <future>
 #include <ostream>
 #include <set>
 #include <string>
@@ -153,19 +153,21 @@ TEST(ProcessTempFolders, AFolderWhoseLockIsNoRegularFileIsLeftAloneWithoutWaitin
     }
     const std::string fifo = tempFiles / "vo2v_process_1_fifo/owner.lock";
 
-    std::promise<void> swept;
-    std::future<void> sweepEnded = swept.get_future();
+    std::atomic<bool> swept{false};
     std::thread sweep([&] {
         SweepEndedProcessFolders(tempFiles.path());
-        swept.set_value();
+        swept = true;
     });
     // A sweep that waits for a writer of the FIFO waits for ever: after a
     // generous while it is given one, so that the test can end.
-    const bool endedAlone =
-        sweepEnded.wait_for(std::chrono::seconds(30 * VO2V_TIME_SCALE)) == std::future_status::ready;
-    while (sweepEnded.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30 * VO2V_TIME_SCALE);
+    while (!swept && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool endedAlone = swept;
+    while (!swept) {
         const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
         if (writer >= 0) close(writer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     sweep.join();
     EXPECT_TRUE(endedAlone) << "the sweep waited on a FIFO";
