@@ -220,8 +220,10 @@ vo2v_fuzz_start_folder_check() {
     return 1
   fi
   vo2v_fuzz_folder_kept "$start" "$before" "fuzz_commands fuzzing" || return 1
+  # The finding ends the target with libFuzzer's own exit code, which is
+  # what is asked for here: only where it went counts.
   (cd "$work/prefix" && TMPDIR="$work/tmp" "${run[@]}" -malloc_limit_mb=1 -runs=0 -artifact_prefix= \
-    "$work/empty" >"$log" 2>&1)
+    "$work/empty" >"$log" 2>&1) || true
   if ! compgen -G "$work/prefix/oom-*" >/dev/null; then
     echo "FAIL fuzz_commands with -artifact_prefix= left no finding in the folder it was started in; the end of its output:"
     tail -n 20 "$log"
@@ -240,9 +242,9 @@ vo2v_fuzz_settings_check() {
   rm -rf "$work" && mkdir -p "$work/tmp"
   for value in 1 0 "" unset; do
     if [ "$value" = unset ]; then
-      lines=$(cd "$work" && env -u VO2V_FUZZ_TRACE TMPDIR="$work/tmp" "${run[@]}" "$input" 2>&1 | grep -c '^OPENINI$')
+      lines=$(cd "$work" && env -u VO2V_FUZZ_TRACE TMPDIR="$work/tmp" "${run[@]}" "$input" 2>&1 | grep -c '^OPENINI$' || true)
     else
-      lines=$(cd "$work" && VO2V_FUZZ_TRACE=$value TMPDIR="$work/tmp" "${run[@]}" "$input" 2>&1 | grep -c '^OPENINI$')
+      lines=$(cd "$work" && VO2V_FUZZ_TRACE=$value TMPDIR="$work/tmp" "${run[@]}" "$input" 2>&1 | grep -c '^OPENINI$' || true)
     fi
     if { [ "$value" = 1 ] && [ "$lines" = 0 ]; } || { [ "$value" != 1 ] && [ "$lines" != 0 ]; }; then
       echo "FAIL fuzz_commands with VO2V_FUZZ_TRACE $value traced $lines commands"
