@@ -217,8 +217,14 @@ InPlaceOutcome WriteOver(int file, const struct stat& old, off_t length, const R
 
 }  // namespace
 
+const char kNotRegularFileCause[] = "not a regular file";
+
 std::string InPlaceFailureCause(const InPlaceOutcome& outcome) {
-    return outcome.notRegularFile ? "not a regular file" : std::strerror(outcome.error);
+    return outcome.notRegularFile ? kNotRegularFileCause : std::strerror(outcome.error);
+}
+
+bool KeptOldFile(const InPlaceOutcome& outcome) {
+    return !outcome.changed && !outcome.timeChanged && !outcome.permissionsChanged;
 }
 
 const char* OldFileAfterInPlaceFailure(const InPlaceOutcome& outcome) {

@@ -38,9 +38,16 @@ struct InPlaceOutcome {
     bool notRegularFile = false;
 };
 
+// The cause named for what is found in a file's place and is no regular file.
+extern const char kNotRegularFileCause[];
+
 // The cause of a failed write in place as a line words it: "not a regular
 // file", or the system's words for the error ("No space left on device").
 std::string InPlaceFailureCause(const InPlaceOutcome& outcome);
+
+// Whether the file stays exactly as it was after the write: its bytes,
+// length, modification time and permissions.
+bool KeptOldFile(const InPlaceOutcome& outcome);
 
 // What became of the file after a failed write in place, as a line words
 // it: "it stays as it was" only where its bytes, length, modification time

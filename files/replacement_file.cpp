@@ -19,9 +19,6 @@
 
 namespace {
 
-const char* const kAsItWas = "it stays as it was";
-const char* const kNotRegularFile = "not a regular file";
-
 // Gives the open new file the owner and group of the file it replaces, where
 // they differ from the new file's own. False, with errno set, when the
 // system refuses: EPERM for a user other than the superuser giving the file
@@ -98,7 +95,7 @@ ReplacementFile::ReplacementFile(const std::string& target) : named_(target) {
         } else if (replacing && !S_ISREG(old.st_mode) && RefusedByFolder(errno)) {
             // Only a write in place could save it, and that writes nothing
             // that is no regular file (a FIFO, a device).
-            fail(kNotRegularFile);
+            fail(kNotRegularFileCause);
         } else {
             fail(errno);
         }
@@ -127,8 +124,12 @@ ReplacementFile::~ReplacementFile() {
     discard();
 }
 
+bool ReplacementFile::keptOld() const {
+    return KeptOldFile(inPlaceOutcome_);
+}
+
 const char* ReplacementFile::oldFileAfterFailure() const {
-    return oldFile_;
+    return OldFileAfterInPlaceFailure(inPlaceOutcome_);
 }
 
 // Where the new contents would outgrow memory, they move into a file
@@ -242,15 +243,13 @@ bool ReplacementFile::writeInPlace() {
         }
         length = status.st_size;
     }
-    const InPlaceOutcome outcome = WriteInPlace(target_, length, [&](char* into, size_t size, off_t at) {
+    inPlaceOutcome_ = WriteInPlace(target_, length, [&](char* into, size_t size, off_t at) {
         if (!inMemory_) return ReadAllAt(descriptor_, into, size, at);
         held_.copy(into, size, static_cast<size_t>(at));
         return true;
     });
-    if (outcome.error != 0) {
-        fail(InPlaceFailureCause(outcome));
-        oldFile_ = OldFileAfterInPlaceFailure(outcome);
-        keptOld_ = oldFile_ == std::string(kAsItWas);
+    if (inPlaceOutcome_.error != 0) {
+        fail(InPlaceFailureCause(inPlaceOutcome_));
         return false;
     }
     return true;

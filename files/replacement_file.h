@@ -26,6 +26,8 @@
 #include <cstddef>
 #include <string>
 
+#include "files/in_place_write.h"
+
 class ReplacementFile {
 public:
     // The most bytes held in memory for a write in place.
@@ -62,7 +64,7 @@ public:
     // time and permissions: false only once a write in place failed after it
     // changed its bytes, or changed its time or permissions and could not
     // set them back (files/in_place_write.h).
-    bool keptOld() const { return keptOld_; }
+    bool keptOld() const;
     // What became of the old file after a failure, as the warnings word it:
     // "it stays as it was", "it is left written in part", or "its bytes stay
     // as they were, its time and permissions do not" (or its time alone, or
@@ -111,8 +113,8 @@ private:
     bool inMemory_ = false;
     std::string held_;
     bool failed_ = false;
-    bool keptOld_ = true;
-    const char* oldFile_ = "it stays as it was";
+    // What the write in place did to the old file; as nothing yet, before.
+    InPlaceOutcome inPlaceOutcome_;
     std::string cause_;
 };
 

@@ -139,6 +139,17 @@ const std::string& SweptTempFilesRoot() {
     return root;
 }
 
+// The line that names TMPDIR, its value and `error`.
+std::string UnusableTempFilesLine(int error) {
+    const char* given = std::getenv("TMPDIR");
+    const std::string cause = std::strerror(error);
+    if (given == nullptr || given[0] == '\0') {
+        return "TMPDIR is not set, and the temporary files cannot be made in " + TempFilesRoot() + ": " + cause;
+    }
+    return std::string("TMPDIR is \"") + given + "\"; it takes a folder the temporary files can be made in " +
+           "(cannot make one in " + TempFilesRoot() + ": " + cause + ")";
+}
+
 // The process's folder is made as it starts, so that a TMPDIR that cannot
 // hold it is named before anything else is done.
 const bool kMadeAtStart = !ProcessTempFolder().empty();
@@ -179,16 +190,6 @@ void SweepEndedProcessFolders(const std::string& root) {
         close(place);
     }
     closedir(dir);
-}
-
-std::string UnusableTempFilesLine(int error) {
-    const char* given = std::getenv("TMPDIR");
-    const std::string cause = std::strerror(error);
-    if (given == nullptr || given[0] == '\0') {
-        return "TMPDIR is not set, and the temporary files cannot be made in " + TempFilesRoot() + ": " + cause;
-    }
-    return std::string("TMPDIR is \"") + given + "\"; it takes a folder the temporary files can be made in " +
-           "(cannot make one in " + TempFilesRoot() + ": " + cause + ")";
 }
 
 void EndForUnusableTempFiles(int error) {

@@ -26,12 +26,9 @@ std::string TempFilesRoot();
 // Removes from `root` the process folders of processes that are gone.
 void SweepEndedProcessFolders(const std::string& root);
 
-// The line that names TMPDIR, its value and `error`, the cause a folder for
-// temporary files could not be made there.
-std::string UnusableTempFilesLine(int error);
-
-// Ends the process with that line on standard error, prefixed "vo2v: ", and
-// exit code 2.
+// Ends the process with exit code 2 and one line on standard error that
+// names TMPDIR, its value and `error`, the cause a folder for temporary files
+// could not be made there.
 [[noreturn]] void EndForUnusableTempFiles(int error);
 
 // A process folder made in `root` and locked for the object's life; the
